@@ -1,0 +1,52 @@
+#include "platform/core/asset.h"
+
+namespace truant {
+
+AssetId AssetLibrary::addShared(std::string name, std::unique_ptr<AssetBase> asset) {
+    if (auto it = shared_.find(name); it != shared_.end()) remove(it->second);
+    AssetId id = addUnnamed(name, std::move(asset));
+    shared_[name] = id;
+    return id;
+}
+
+AssetId AssetLibrary::addUnnamed(std::string name, std::unique_ptr<AssetBase> asset) {
+    asset->name_ = std::move(name);
+    AssetBase* raw = asset.get();
+    AssetId id = table_.insert(std::move(asset));
+    raw->id_ = id;
+    return id;
+}
+
+void AssetLibrary::setSceneAssets(std::vector<AssetId> ids) {
+    for (AssetId old : sceneIds_) remove(old);
+    scene_.clear();
+    sceneIds_ = std::move(ids);
+    for (AssetId id : sceneIds_)
+        if (AssetBase* a = get(id)) scene_[a->name()] = id;
+}
+
+void AssetLibrary::remove(AssetId id) {
+    auto* slot = table_.get(id);
+    if (!slot) return;
+    if (onRemove) onRemove(**slot);
+    table_.erase(id);
+}
+
+AssetBase* AssetLibrary::get(AssetId id) const {
+    auto* slot = table_.get(id);
+    return slot ? slot->get() : nullptr;
+}
+
+AssetId AssetLibrary::find(const std::string& name) const {
+    if (auto it = scene_.find(name); it != scene_.end() && get(it->second)) return it->second;
+    if (auto it = shared_.find(name); it != shared_.end() && get(it->second)) return it->second;
+    return {};
+}
+
+void AssetLibrary::clear() {
+    setSceneAssets({});
+    for (auto& [n, id] : shared_) remove(id);
+    shared_.clear();
+}
+
+}  // namespace truant

@@ -1,0 +1,58 @@
+#pragma once
+// Assets: sounds, sprites, textures, materials, templates, animation controllers. They
+// live in the engine's asset table, named by AssetId. The shared library's assets stay
+// for the whole run; a scene's own assets go with the scene.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/handle.h"
+
+namespace truant {
+
+class AssetBase {
+public:
+    virtual ~AssetBase() = default;
+    virtual const char* kind() const = 0;
+    const std::string& name() const { return name_; }
+    AssetId id() const { return id_; }
+
+private:
+    friend class AssetLibrary;
+    std::string name_;
+    AssetId id_;
+};
+
+class AssetLibrary {
+public:
+    // A shared asset, kept for the whole run; replaces one of the same name.
+    AssetId addShared(std::string name, std::unique_ptr<AssetBase> asset);
+    // An asset not yet visible by name: a scene being built holds these until it
+    // becomes active (see setSceneAssets).
+    AssetId addUnnamed(std::string name, std::unique_ptr<AssetBase> asset);
+    // The active scene's own assets, found by name before the shared ones. The
+    // previous scene's own assets are removed.
+    void setSceneAssets(std::vector<AssetId> ids);
+    void remove(AssetId id);
+
+    AssetBase* get(AssetId id) const;
+    AssetId find(const std::string& name) const;  // scene first, then shared
+    template <class T>
+    T* findAs(const std::string& name) const {
+        return dynamic_cast<T*>(get(find(name)));
+    }
+    void clear();
+
+    // Called before an asset is removed (a template removes its prototype objects).
+    std::function<void(AssetBase&)> onRemove;
+
+private:
+    SlotTable<std::unique_ptr<AssetBase>, AssetTag> table_;
+    std::unordered_map<std::string, AssetId> shared_;
+    std::unordered_map<std::string, AssetId> scene_;
+    std::vector<AssetId> sceneIds_;
+};
+
+}  // namespace truant

@@ -1,0 +1,56 @@
+#include "platform/core/component.h"
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+GameObject& Component::gameObject() const {
+    GameObject* o = Engine::current().object(owner_);
+    if (!o) throwMissing("the component's object was removed");
+    return *o;
+}
+
+const std::string& Component::typeName() const { return type_->name; }
+
+RoutineHandle Component::startRoutine(Routine routine) {
+    Engine& e = Engine::current();
+    return e.routines().start(id_, std::move(routine), e.clock().time, e.clock().frameCount);
+}
+
+void startRoutineOn(Component& c, Routine r) { c.startRoutine(std::move(r)); }
+
+void Component::stopRoutine(RoutineHandle& handle) {
+    Engine::current().routines().stop(handle);
+    handle = {};
+}
+
+void Component::stopAllRoutines() { Engine::current().routines().stopAll(id_); }
+
+void Component::invoke(std::string_view operation, double delay) { invokeRepeating(operation, delay, -1.0); }
+
+void Component::invokeRepeating(std::string_view operation, double firstDelay, double period) {
+    const OpInfo* op = type_->op(operation);
+    if (!op) {
+        Log::error(typeName() + " has no operation \"" + std::string(operation) + "\" to call by name" +
+                   closestName(std::string(operation), [&] {
+                       std::vector<std::string> names;
+                       for (auto& o : type_->ops) names.push_back(o.name);
+                       return names;
+                   }()));
+        return;
+    }
+    if (op->arg != ArgKind::None) {
+        Log::error(typeName() + "." + op->name + " takes an argument and cannot be called by name after a delay");
+        return;
+    }
+    Engine& e = Engine::current();
+    e.timedCalls().schedule(id_, op, e.clock().time + std::max(0.0, firstDelay), period);
+}
+
+void Component::cancelInvoke() { Engine::current().timedCalls().cancel(id_); }
+void Component::cancelInvoke(std::string_view operation) { Engine::current().timedCalls().cancel(id_, operation); }
+bool Component::isInvoking(std::string_view operation) const {
+    return Engine::current().timedCalls().pending(id_, operation);
+}
+
+}  // namespace truant

@@ -1,0 +1,230 @@
+#pragma once
+// The engine: the scene's objects and components, the frame loop, the clock, timed
+// calls, routines, scenes and the services the game reaches. One engine is current at a
+// time (the program's, or a test's). docs/engine.md has the rules.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/asset.h"
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/core/handle.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/input/input.h"
+#include "platform/services/app_services.h"
+#include "platform/services/settings.h"
+#include "platform/time/clock.h"
+#include "platform/time/routine_scheduler.h"
+#include "platform/time/timed_calls.h"
+
+namespace truant {
+
+class SceneManager;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists();
+
+    // ---- objects ----
+    // A new object: a root of the scene, or a child of `parent` (in the scene or not).
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    // A new root that is not part of the scene: a template, or a scene being built.
+    // Its subtree gets no notifications until attachToScene.
+    GameObject& createDetached(std::string name);
+    // Makes a detached root a root of the scene (appended last) and activates it.
+    void attachToScene(GameObject& root);
+    GameObject* object(ObjectId id) const;
+    Component* component(ComponentId id) const;
+    Component& addComponent(GameObject& object, const TypeInfo& type);
+    // Removal takes effect at the end of the frame.
+    void destroy(GameObject& object);
+    // Removes a detached subtree now (templates and scenes that failed to build).
+    void destroyDetached(GameObject& root);
+    // A deep copy of `original` and its subtree; references inside the subtree point
+    // into the copy. The copy is a root of the scene, or a child of `parent`.
+    GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
+    size_t objectCount() const { return objects_.liveCount(); }
+
+    // ---- look-ups, in scene order (depth first over the roots in order) ----
+    const std::vector<ObjectId>& roots() const { return roots_; }
+    GameObject* findWithTag(std::string_view tag) const;  // active objects only
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    Component* findComponentOfType(const TypeInfo& type, bool includeInactive = false) const;
+    template <class T>
+    Ref<T> findObjectOfType(bool includeInactive = false) const {
+        return Ref<T>(static_cast<T*>(findComponentOfType(Registry::of<T>(), includeInactive)));
+    }
+    // A path of names from a root ("HUD/PopCanvas/PausePopup"); inactive objects included.
+    GameObject* findByPath(std::string_view path) const;
+    // Visits objects in scene order; return false from `fn` to stop.
+    void forEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive = true) const;
+
+    // ---- calling components ----
+    // Runs an operation by name on every component of `object` that has it.
+    void sendMessage(GameObject& object, std::string_view operation, const OpArg& arg = {});
+    // The one guarded call into a component: errors are logged and stop only this call.
+    template <class F>
+    void call(Component& c, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (...) {
+            reportError(c.id(), std::current_exception(), hook);
+        }
+    }
+    void callOperation(Component& c, const OpInfo& op, const OpArg& arg = {});
+    void reportError(ComponentId c, std::exception_ptr error, const char* hook);
+
+    // ---- the frame ----
+    void frame(double realDeltaSeconds);
+    const Clock& clock() const { return clock_; }
+    double timeScale() const { return clock_.timeScale; }
+    void setTimeScale(double scale);
+    float deltaTime() const { return static_cast<float>(clock_.deltaTime); }
+    uint64_t frameCount() const { return clock_.frameCount; }
+    bool inFrame() const { return inFrame_; }
+    // The physics step of each fixed step (with its trigger notifications).
+    std::function<void()> physicsStep;
+
+    RoutineScheduler& routines() { return routines_; }
+    TimedCalls& timedCalls() { return timedCalls_; }
+    Input& input() { return input_; }
+    AssetLibrary& assets() { return assets_; }
+    SceneManager& scenes() { return *scenes_; }
+    Settings& settings() { return settings_; }
+
+    // ---- the device ----
+    void setApp(AppServices* app) { app_ = app ? app : &headlessApp_; }
+    AppServices& app() { return *app_; }
+    HeadlessApp& headlessApp() { return headlessApp_; }
+    void setOrientation(ScreenOrientation o);
+    void setCursorVisible(bool visible);
+    void setCursorLock(CursorLockMode mode);
+    // Opens an http or https address; anything else is refused with an error line.
+    bool openUrl(const std::string& address);
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- trace: what the game did, for the runner and playtests ----
+    using TraceSink = std::function<void(uint64_t frame, double unscaledTime, const std::string& event)>;
+    int addTraceSink(TraceSink sink);
+    void removeTraceSink(int token);
+    void trace(const std::string& event);
+
+    // ---- used by the scene manager ----
+    // Removes every object of the scene now, with the notifications.
+    void clearScene();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct ObjectSlot {
+        std::unique_ptr<GameObject> object;
+    };
+
+    GameObject& newObject(std::string name);
+    void linkChild(GameObject& parent, GameObject& child, int index = -1);
+    void unlink(GameObject& child);
+    bool parentActive(const GameObject& o) const;
+    void propagateActive(GameObject& o);
+    void becameActive(GameObject& o);
+    void becameInactive(GameObject& o);
+    void refreshActiveAndEnabled(Component& c);
+    void queueStart(Component& c);
+    void removeSubtreeNow(GameObject& root, bool notify);
+    void collectSubtree(GameObject& root, std::vector<GameObject*>& out) const;
+    void processRemovals();
+    void rebuildLists();
+    GameObject& cloneSubtree(const GameObject& original, Remap& remap, Transform* parent);
+
+    void runStarts();
+    void runFixedSteps();
+    template <class Hook>
+    void runList(std::vector<ComponentId>& list, const char* name, Hook hook);
+
+    SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
+    SlotTable<Component*, ComponentTag> components_;
+    std::vector<ObjectId> roots_;
+    std::vector<ObjectId> pendingRemovals_;
+    std::vector<ComponentId> startQueue_;
+    std::vector<ComponentId> updateList_, lateList_, fixedList_, guiList_;
+    bool listsDirty_ = true;
+    bool inFrame_ = false;
+
+    Clock clock_;
+    RoutineScheduler routines_;
+    TimedCalls timedCalls_;
+    Input input_;
+    AssetLibrary assets_;
+    Settings settings_;
+    std::unique_ptr<SceneManager> scenes_;
+    HeadlessApp headlessApp_;
+    AppServices* app_ = &headlessApp_;
+    bool quitRequested_ = false;
+
+    struct TraceEntry {
+        int token;
+        TraceSink sink;
+    };
+    std::vector<TraceEntry> traceSinks_;
+    int nextTraceToken_ = 1;
+    int logToken_ = 0;
+
+    Engine* previous_ = nullptr;
+};
+
+inline Engine& engine() { return Engine::current(); }
+
+// ---- GameObject templates ----
+
+template <class T>
+Ref<T> GameObject::getComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+    return {};
+}
+
+template <class T>
+std::vector<Ref<T>> GameObject::getComponents() const {
+    std::vector<Ref<T>> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>(t));
+    return out;
+}
+
+template <class T>
+Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && inScene()) return {};
+    if (auto r = getComponent<T>()) return r;
+    for (ObjectId child : transform_.children_)
+        if (GameObject* o = Engine::current().object(child))
+            if (auto r = o->getComponentInChildren<T>(includeInactive)) return r;
+    return {};
+}
+
+template <class T>
+Ref<T> GameObject::getComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->transform_.parent_ ? Engine::current().object(o->transform_.parent_) : nullptr)
+        if (auto r = o->getComponent<T>()) return r;
+    return {};
+}
+
+template <class T>
+T& GameObject::addComponent() {
+    return static_cast<T&>(addComponent(Registry::of<T>()));
+}
+
+}  // namespace truant

@@ -1,0 +1,468 @@
+#pragma once
+// How each field type reads from a scene file, prints for playtests, describes itself
+// in the schema, and follows a copy of its subtree. Included by registry.h.
+#include <list>
+
+namespace truant {
+
+namespace detail {
+ComponentId findComponentOn(ObjectId object, const TypeInfo& type);
+ObjectId objectOfComponent(ComponentId c);
+std::string assetName(AssetId id);
+const char* assetKind(AssetId id);
+bool isRegisteredComponentType(std::string_view name);
+const TypeInfo* componentTypeByName(std::string_view name);
+}  // namespace detail
+
+inline bool expectType(bool ok, const json& j, const char* wanted, ReadContext& ctx, const std::string& path) {
+    if (!ok) ctx.error(path, std::string("expected ") + wanted + ", found " + jsonTypeName(j));
+    return ok;
+}
+
+template <class T>
+struct FieldTraitsBase {
+    static void remap(T&, const Remap&) {}
+    static void label(T&, const char*) {}
+};
+
+template <>
+struct FieldTraits<bool> : FieldTraitsBase<bool> {
+    static std::string typeName() { return "bool"; }
+    static bool read(const json& j, bool& v, ReadContext& c, const std::string& p) {
+        if (!expectType(j.is_boolean(), j, "true or false", c, p)) return false;
+        v = j.get<bool>();
+        return true;
+    }
+    static json write(const bool& v) { return v; }
+    static json schema() { return {{"type", "boolean"}}; }
+};
+
+template <class I>
+struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> : FieldTraitsBase<I> {
+    static std::string typeName() { return "int"; }
+    static bool read(const json& j, I& v, ReadContext& c, const std::string& p) {
+        if (j.is_number_integer()) {
+            auto x = j.get<long long>();
+            if (x < static_cast<long long>(std::numeric_limits<I>::min()) ||
+                x > static_cast<long long>(std::numeric_limits<I>::max())) {
+                c.error(p, "integer " + std::to_string(x) + " is out of range");
+                return false;
+            }
+            v = static_cast<I>(x);
+            return true;
+        }
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (std::floor(d) == d && std::abs(d) < 2147483648.0) {
+                v = static_cast<I>(d);
+                return true;
+            }
+        }
+        c.error(p, "expected an integer, found " + jsonTypeName(j));
+        return false;
+    }
+    static json write(const I& v) { return v; }
+    static json schema() { return {{"type", "integer"}}; }
+};
+
+template <class F>
+struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> : FieldTraitsBase<F> {
+    static std::string typeName() { return "float"; }
+    static bool read(const json& j, F& v, ReadContext& c, const std::string& p) {
+        if (!expectType(j.is_number(), j, "a number", c, p)) return false;
+        v = static_cast<F>(j.get<double>());
+        return true;
+    }
+    static json write(const F& v) { return v; }
+    static json schema() { return {{"type", "number"}}; }
+};
+
+template <>
+struct FieldTraits<std::string> : FieldTraitsBase<std::string> {
+    static std::string typeName() { return "string"; }
+    static bool read(const json& j, std::string& v, ReadContext& c, const std::string& p) {
+        if (!expectType(j.is_string(), j, "a string", c, p)) return false;
+        v = j.get<std::string>();
+        return true;
+    }
+    static json write(const std::string& v) { return v; }
+    static json schema() { return {{"type", "string"}}; }
+};
+
+template <RegisteredEnum E>
+struct FieldTraits<E> : FieldTraitsBase<E> {
+    static std::string typeName() { return EnumTraits<E>::name; }
+    static bool read(const json& j, E& v, ReadContext& c, const std::string& p) {
+        std::vector<std::string> names;
+        for (auto& [n, x] : EnumTraits<E>::values) names.push_back(n);
+        if (j.is_string()) {
+            if (auto e = enumFromName<E>(j.get<std::string>())) {
+                v = *e;
+                return true;
+            }
+            c.error(p, "unknown " + typeName() + " value \"" + j.get<std::string>() + "\"" +
+                           closestName(j.get<std::string>(), names));
+            return false;
+        }
+        if (j.is_number_integer()) {
+            int x = j.get<int>();
+            for (auto& [n, val] : EnumTraits<E>::values)
+                if (val == x) {
+                    v = static_cast<E>(x);
+                    return true;
+                }
+            c.error(p, "no " + typeName() + " value has the number " + std::to_string(x));
+            return false;
+        }
+        c.error(p, "expected a " + typeName() + " value name or number, found " + jsonTypeName(j));
+        return false;
+    }
+    static json write(const E& v) { return enumName(v); }
+    static json schema() {
+        json names = json::array();
+        json numbers = json::array();
+        for (auto& [n, x] : EnumTraits<E>::values) {
+            names.push_back(n);
+            numbers.push_back(x);
+        }
+        return {{"oneOf", json::array({{{"enum", names}}, {{"enum", numbers}}})}};
+    }
+};
+
+template <class V>
+bool readFloats(const json& j, V& v, int n, ReadContext& c, const std::string& p) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n) {
+        c.error(p, "expected an array of " + std::to_string(n) + " numbers, found " + jsonTypeName(j));
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!j[i].is_number()) {
+            c.error(p + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(j[i]));
+            return false;
+        }
+        v[i] = j[i].template get<float>();
+    }
+    return true;
+}
+
+inline json floatArraySchema(int n) {
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", n}, {"maxItems", n}};
+}
+
+template <>
+struct FieldTraits<glm::vec3> : FieldTraitsBase<glm::vec3> {
+    static std::string typeName() { return "vector3"; }
+    static bool read(const json& j, glm::vec3& v, ReadContext& c, const std::string& p) {
+        return readFloats(j, v, 3, c, p);
+    }
+    static json write(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+    static json schema() { return floatArraySchema(3); }
+};
+
+template <>
+struct FieldTraits<glm::vec2> : FieldTraitsBase<glm::vec2> {
+    static std::string typeName() { return "vector2"; }
+    static bool read(const json& j, glm::vec2& v, ReadContext& c, const std::string& p) {
+        return readFloats(j, v, 2, c, p);
+    }
+    static json write(const glm::vec2& v) { return json::array({v.x, v.y}); }
+    static json schema() { return floatArraySchema(2); }
+};
+
+template <>
+struct FieldTraits<Color> : FieldTraitsBase<Color> {
+    static std::string typeName() { return "colour"; }
+    static bool read(const json& j, Color& v, ReadContext& c, const std::string& p) {
+        if (!j.is_array() || j.size() != 4) {
+            c.error(p, "expected a colour [r,g,b,a] with channels 0-255, found " + jsonTypeName(j));
+            return false;
+        }
+        uint8_t ch[4];
+        for (int i = 0; i < 4; ++i) {
+            if (!j[i].is_number_integer() || j[i].get<long long>() < 0 || j[i].get<long long>() > 255) {
+                c.error(p + "/" + std::to_string(i), "expected a channel from 0 to 255, found " + j[i].dump());
+                return false;
+            }
+            ch[i] = static_cast<uint8_t>(j[i].get<int>());
+        }
+        v = Color{ch[0], ch[1], ch[2], ch[3]};
+        return true;
+    }
+    static json write(const Color& v) { return json::array({v.r, v.g, v.b, v.a}); }
+    static json schema() {
+        return {{"type", "array"},
+                {"items", {{"type", "integer"}, {"minimum", 0}, {"maximum", 255}}},
+                {"minItems", 4},
+                {"maxItems", 4}};
+    }
+};
+
+inline json refSchema(bool component) {
+    json props = {{"ref", {{"type", "string"}}}};
+    if (component) props["component"] = {{"type", "string"}};
+    return {{"oneOf", json::array({{{"type", "null"}},
+                                   {{"type", "object"},
+                                    {"properties", props},
+                                    {"required", json::array({"ref"})},
+                                    {"additionalProperties", false}}})}};
+}
+
+// Reads {"ref": "<id>"} (or null) to an object id; false on error.
+bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::string& p, bool allowComponentKey);
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static constexpr bool kObject = isObjectLike<T>;
+    static std::string typeName() {
+        if constexpr (std::is_same_v<T, GameObject>) return "object reference";
+        else if constexpr (std::is_same_v<T, Transform>) return "transform reference";
+        else return detail::typeNameOf<T>() + std::string(" reference");
+    }
+    static bool read(const json& j, Ref<T>& v, ReadContext& c, const std::string& p) {
+        ObjectId obj;
+        if (!readObjectRef(j, obj, c, p, !kObject)) return false;
+        if (obj.isNull()) {
+            v.reset();
+            return true;
+        }
+        if constexpr (kObject) {
+            v = Ref<T>(obj);
+            return true;
+        } else {
+            const TypeInfo& wanted = Registry::of<T>();
+            const TypeInfo* type = &wanted;
+            if (j.contains("component")) {
+                if (!j["component"].is_string()) {
+                    c.error(p + "/component", "expected a component type name");
+                    return false;
+                }
+                std::string name = j["component"].get<std::string>();
+                type = detail::componentTypeByName(name);
+                if (!type) {
+                    c.error(p + "/component", "unknown component type \"" + name + "\"" +
+                                                  closestName(name, Registry::instance().names()));
+                    return false;
+                }
+            }
+            ComponentId comp = detail::findComponentOn(obj, *type);
+            if (comp.isNull()) {
+                c.error(p, "object \"" + j["ref"].get<std::string>() + "\" has no " + type->name + " component");
+                return false;
+            }
+            if (!wanted.matches(*detail::resolveComponent(comp))) {
+                c.error(p, "component " + type->name + " is not a " + wanted.name);
+                return false;
+            }
+            v = Ref<T>(comp);
+            return true;
+        }
+    }
+    static json write(const Ref<T>& v) {
+        if constexpr (kObject) {
+            return v.get() ? json(objectPath(v.id())) : json("none");
+        } else {
+            return v.get() ? json(objectPath(detail::objectOfComponent(v.id()))) : json("none");
+        }
+    }
+    static json schema() { return refSchema(!kObject); }
+    static void remap(Ref<T>& v, const Remap& r) {
+        if constexpr (kObject) {
+            auto it = r.objects.find(v.id());
+            if (it != r.objects.end()) v = Ref<T>(it->second);
+        } else {
+            auto it = r.components.find(v.id());
+            if (it != r.components.end()) v = Ref<T>(it->second);
+        }
+    }
+    static void label(Ref<T>& v, const char* name) { v.setLabel(name); }
+};
+
+template <class T>
+struct FieldTraits<Asset<T>> {
+    static std::string typeName() { return std::string(T::kKind) + " asset"; }
+    static bool read(const json& j, Asset<T>& v, ReadContext& c, const std::string& p) {
+        if (j.is_null()) {
+            v.reset();
+            return true;
+        }
+        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string() || j.size() != 1) {
+            c.error(p, std::string("expected {\"asset\": \"<name>\"} naming a ") + T::kKind + ", found " +
+                           jsonTypeName(j));
+            return false;
+        }
+        std::string name = j["asset"].get<std::string>();
+        AssetId id = c.assetByName ? c.assetByName(name) : AssetId{};
+        if (id.isNull()) {
+            c.error(p + "/asset", "no asset named \"" + name + "\"");
+            return false;
+        }
+        if (std::string_view(detail::assetKind(id)) != T::kKind) {
+            c.error(p + "/asset", "asset \"" + name + "\" is a " + detail::assetKind(id) + ", not a " + T::kKind);
+            return false;
+        }
+        v = Asset<T>(id);
+        return true;
+    }
+    static json write(const Asset<T>& v) { return v.get() ? json(detail::assetName(v.id())) : json("none"); }
+    static json schema() {
+        return {{"oneOf", json::array({{{"type", "null"}},
+                                       {{"type", "object"},
+                                        {"properties", {{"asset", {{"type", "string"}}}}},
+                                        {"required", json::array({"asset"})},
+                                        {"additionalProperties", false}}})}};
+    }
+    static void remap(Asset<T>&, const Remap&) {}
+    static void label(Asset<T>& v, const char* name) { v.setLabel(name); }
+};
+
+template <class Seq>
+struct SequenceTraits {
+    using T = typename Seq::value_type;
+    static std::string typeName() { return "array of " + FieldTraits<T>::typeName(); }
+    static bool read(const json& j, Seq& v, ReadContext& c, const std::string& p) {
+        if (!expectType(j.is_array(), j, "an array", c, p)) return false;
+        Seq out;
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            T item{};
+            if (FieldTraits<T>::read(j[i], item, c, p + "/" + std::to_string(i)))
+                out.push_back(std::move(item));
+            else
+                ok = false;
+        }
+        if (ok) v = std::move(out);
+        return ok;
+    }
+    static json write(const Seq& v) {
+        json a = json::array();
+        for (auto& x : v) a.push_back(FieldTraits<T>::write(x));
+        return a;
+    }
+    static json schema() { return {{"type", "array"}, {"items", FieldTraits<T>::schema()}}; }
+    static void remap(Seq& v, const Remap& r) {
+        for (auto& x : v) FieldTraits<T>::remap(x, r);
+    }
+    static void label(Seq& v, const char* name) {
+        for (auto& x : v) FieldTraits<T>::label(x, name);
+    }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> : SequenceTraits<std::vector<T>> {};
+template <class T>
+struct FieldTraits<std::list<T>> : SequenceTraits<std::list<T>> {};
+
+template <Record R>
+struct FieldTraits<R> {
+    static std::string typeName() { return R::kRecordName; }
+    static bool read(const json& j, R& v, ReadContext& c, const std::string& p) {
+        if (!expectType(j.is_object(), j, std::string(std::string("a ") + R::kRecordName + " record").c_str(), c, p))
+            return false;
+        const auto& fields = recordFields<R>();
+        bool ok = true;
+        std::vector<std::string> names;
+        for (auto& f : fields) names.push_back(f.name);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const FieldInfo* f = nullptr;
+            for (auto& x : fields)
+                if (x.name == it.key()) f = &x;
+            if (!f) {
+                c.error(p + "/" + it.key(), std::string("unknown field of ") + R::kRecordName +
+                                                closestName(it.key(), names));
+                ok = false;
+                continue;
+            }
+            ok = f->read(&v, it.value(), c, p + "/" + it.key()) && ok;
+        }
+        return ok;
+    }
+    static json write(const R& v) {
+        json o = json::object();
+        for (auto& f : recordFields<R>()) o[f.name] = f.write(&v);
+        return o;
+    }
+    static json schema() {
+        json props = json::object();
+        for (auto& f : recordFields<R>()) props[f.name] = f.schema();
+        return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+    }
+    static void remap(R& v, const Remap& r) {
+        for (auto& f : recordFields<R>()) f.remap(&v, r);
+    }
+    static void label(R& v, const char*) {
+        for (auto& f : recordFields<R>()) f.label(&v);
+    }
+};
+
+namespace detail {
+
+template <class A>
+constexpr ArgKind argKindOf() {
+    if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
+    else if constexpr (RegisteredEnum<A>) return ArgKind::Enum;
+    else if constexpr (std::is_integral_v<A>) return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<A>) return ArgKind::Float;
+    else if constexpr (std::is_same_v<A, std::string>) return ArgKind::String;
+    else if constexpr (std::is_same_v<A, Ref<GameObject>> || std::is_same_v<A, Ref<Transform>>) return ArgKind::Object;
+    else static_assert(sizeof(A) == 0, "unsupported operation argument type");
+}
+
+[[noreturn]] void badArg(const char* opName, const char* wanted, const OpArg& arg);
+
+template <class A>
+A convertArg(const OpArg& arg, const char* opName) {
+    if constexpr (std::is_same_v<A, bool>) {
+        if (auto* b = std::get_if<bool>(&arg)) return *b;
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            if (*s == "true") return true;
+            if (*s == "false") return false;
+        }
+        badArg(opName, "true or false", arg);
+    } else if constexpr (RegisteredEnum<A>) {
+        if (auto* i = std::get_if<long long>(&arg)) {
+            for (auto& [n, v] : EnumTraits<A>::values)
+                if (v == *i) return static_cast<A>(v);
+        }
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            if (auto e = enumFromName<A>(*s)) return *e;
+            long long x = 0;
+            auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), x);
+            if (ec == std::errc() && ptr == s->data() + s->size())
+                for (auto& [n, v] : EnumTraits<A>::values)
+                    if (v == x) return static_cast<A>(v);
+        }
+        badArg(opName, EnumTraits<A>::name, arg);
+    } else if constexpr (std::is_integral_v<A>) {
+        if (auto* i = std::get_if<long long>(&arg)) return static_cast<A>(*i);
+        if (auto* d = std::get_if<double>(&arg); d && std::floor(*d) == *d) return static_cast<A>(*d);
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            long long x = 0;
+            auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), x);
+            if (ec == std::errc() && ptr == s->data() + s->size()) return static_cast<A>(x);
+        }
+        badArg(opName, "an integer", arg);
+    } else if constexpr (std::is_floating_point_v<A>) {
+        if (auto* i = std::get_if<long long>(&arg)) return static_cast<A>(*i);
+        if (auto* d = std::get_if<double>(&arg)) return static_cast<A>(*d);
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            try {
+                size_t used = 0;
+                double x = std::stod(*s, &used);
+                if (used == s->size()) return static_cast<A>(x);
+            } catch (...) {
+            }
+        }
+        badArg(opName, "a number", arg);
+    } else if constexpr (std::is_same_v<A, std::string>) {
+        if (auto* s = std::get_if<std::string>(&arg)) return *s;
+        badArg(opName, "a string", arg);
+    } else {
+        if (auto* o = std::get_if<ObjectId>(&arg)) return A(*o);
+        if (std::holds_alternative<std::monostate>(arg)) return A();
+        badArg(opName, "an object", arg);
+    }
+}
+
+}  // namespace detail
+
+}  // namespace truant

@@ -1,0 +1,201 @@
+#include "platform/core/object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+glm::quat quatFromEuler(glm::vec3 d) {
+    glm::vec3 r = glm::radians(d);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 eulerFromQuat(glm::quat q) {
+    glm::mat4 m = glm::mat4_cast(glm::normalize(q));
+    float y = 0, x = 0, z = 0;
+    glm::extractEulerAngleYXZ(m, y, x, z);
+    glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i) {
+        d[i] = std::fmod(d[i], 360.0f);
+        if (d[i] < 0) d[i] += 360.0f;
+        if (d[i] >= 360.0f - 1e-4f) d[i] = 0.0f;
+    }
+    return d;
+}
+
+GameObject& Transform::gameObject() const {
+    GameObject* o = Engine::current().object(owner_);
+    if (!o) throwMissing("the transform's object was removed");
+    return *o;
+}
+
+Transform* Transform::parent() const {
+    GameObject* p = Engine::current().object(parent_);
+    return p ? &p->transform() : nullptr;
+}
+
+glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
+void Transform::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    if (Transform* p = parent()) return p->localToWorld() * local;
+    return local;
+}
+
+glm::vec3 Transform::position() const {
+    if (Transform* p = parent()) return p->transformPoint(localPosition_);
+    return localPosition_;
+}
+
+glm::quat Transform::rotation() const {
+    if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
+    return localRotation_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    if (Transform* p = parent()) return p->lossyScale() * localScale_;
+    return localScale_;
+}
+
+glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
+
+void Transform::setPosition(glm::vec3 p) {
+    if (Transform* par = parent())
+        localPosition_ = par->inverseTransformPoint(p);
+    else
+        localPosition_ = p;
+}
+
+void Transform::setRotation(glm::quat q) {
+    q = glm::normalize(q);
+    if (Transform* par = parent())
+        localRotation_ = glm::normalize(glm::inverse(par->rotation()) * q);
+    else
+        localRotation_ = q;
+}
+
+void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+
+void Transform::setPositionAndRotation(glm::vec3 p, glm::quat q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+
+glm::vec3 Transform::transformPoint(glm::vec3 local) const { return glm::vec3(localToWorld() * glm::vec4(local, 1.0f)); }
+
+glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+}
+
+void Transform::rotate(glm::vec3 eulerDegrees, Space space) {
+    glm::quat r = quatFromEuler(eulerDegrees);
+    if (space == Space::Self)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
+}
+
+void Transform::rotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
+    if (glm::length(axis) < 1e-12f) return;
+    glm::quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    glm::vec3 p = position();
+    setPosition(point + r * (p - point));
+    setRotation(r * rotation());
+}
+
+void Transform::lookAt(glm::vec3 target, glm::vec3 upHint) {
+    glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    glm::vec3 upv = glm::length(upHint) < 1e-6f ? glm::vec3(0, 1, 0) : glm::normalize(upHint);
+    // Looking straight along the up hint leaves no way to tell up: pick another axis.
+    if (std::abs(glm::dot(dir, upv)) > 0.9999f) upv = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+    glm::vec3 right = glm::normalize(glm::cross(upv, dir));
+    glm::vec3 up = glm::cross(dir, right);
+    glm::mat3 basis(right, up, dir);  // columns: X, Y, Z of the object
+    setRotation(glm::quat_cast(basis));
+}
+
+void Transform::setParent(Transform* newParent, bool keepWorldPose) {
+    Engine& e = Engine::current();
+    GameObject& self = gameObject();
+    if (newParent && (newParent == this || newParent->isChildOf(*this)))
+        throw std::invalid_argument("cannot make \"" + self.name() + "\" a child of its own subtree");
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    bool wasDetachedRoot = !parent() && self.detached_;
+    e.unlink(self);
+    if (newParent) {
+        self.detached_ = false;
+        e.linkChild(newParent->gameObject(), self);
+    } else if (!wasDetachedRoot) {
+        e.roots_.push_back(self.id());
+    }
+    if (keepWorldPose) {
+        setPosition(wp);
+        setRotation(wr);
+        glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
+        localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
+    }
+    e.listsDirty_ = true;
+    e.propagateActive(self);
+}
+
+Transform& Transform::child(int index) const {
+    if (index < 0 || index >= childCount())
+        throwMissing("child " + std::to_string(index) + " of \"" + gameObject().path() + "\" (it has " +
+                     std::to_string(childCount()) + ")");
+    GameObject* c = Engine::current().object(children_[static_cast<size_t>(index)]);
+    if (!c) throwMissing("a removed child of \"" + gameObject().path() + "\"");
+    return c->transform();
+}
+
+Transform& Transform::root() const {
+    const Transform* t = this;
+    while (Transform* p = t->parent()) t = p;
+    return const_cast<Transform&>(*t);
+}
+
+Transform* Transform::find(std::string_view childName) const {
+    for (ObjectId id : children_)
+        if (GameObject* c = Engine::current().object(id); c && c->name() == childName) return &c->transform();
+    return nullptr;
+}
+
+int Transform::siblingIndex() const {
+    Engine& e = Engine::current();
+    const std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == owner_) return static_cast<int>(i);
+    return 0;
+}
+
+void Transform::setSiblingIndex(int index) {
+    Engine& e = Engine::current();
+    std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots_;
+    auto it = std::find(list.begin(), list.end(), owner_);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, owner_);
+    e.listsDirty_ = true;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (Transform* p = parent(); p; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
+}
+
+}  // namespace truant

@@ -1,0 +1,144 @@
+#pragma once
+// Scene objects and their transforms. Objects live in the engine's slot table; code
+// holds them by reference within one call and by Ref<GameObject> across frames.
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/ref.h"
+
+namespace truant {
+
+class Component;
+class GameObject;
+struct TypeInfo;
+struct OpArg_;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    GameObject& gameObject() const;
+    ObjectId objectId() const { return owner_; }
+
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    glm::vec3 localEulerAngles() const;
+    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalEulerAngles(glm::vec3 degrees);
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 eulerAngles() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(glm::vec3 p);
+    void setRotation(glm::quat q);
+    void setEulerAngles(glm::vec3 degrees);
+    void setPositionAndRotation(glm::vec3 p, glm::quat q);
+
+    glm::vec3 forward() const;  // +Z
+    glm::vec3 up() const;       // +Y
+    glm::vec3 right() const;    // +X
+
+    glm::mat4 localToWorld() const;
+    glm::vec3 transformPoint(glm::vec3 local) const;
+    glm::vec3 inverseTransformPoint(glm::vec3 world) const;
+
+    // Rotate by Euler degrees (applied Z, then X, then Y) about own or world axes.
+    void rotate(glm::vec3 eulerDegrees, Space space = Space::Self);
+    // Turn around a world point about a world axis; the orientation turns with it.
+    void rotateAround(glm::vec3 point, glm::vec3 axis, float degrees);
+    // Point forward (+Z) at a world point, keeping `up` as close to up as it can.
+    void lookAt(glm::vec3 target, glm::vec3 up = {0, 1, 0});
+
+    Transform* parent() const;
+    // Re-parent (nullptr makes it a root). Keeping the world pose recomputes the local one.
+    void setParent(Transform* parent, bool keepWorldPose = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& child(int index) const;  // a missing child is a missing reference
+    const std::vector<ObjectId>& children() const { return children_; }
+    Transform& root() const;
+    Transform* find(std::string_view childName) const;  // direct children only
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    bool isChildOf(const Transform& ancestor) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    ObjectId owner_;
+    ObjectId parent_;
+    std::vector<ObjectId> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+};
+
+glm::quat quatFromEuler(glm::vec3 degrees);  // Z, then X, then Y
+glm::vec3 eulerFromQuat(glm::quat q);        // each angle in [0, 360)
+
+class GameObject {
+public:
+    GameObject() = default;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    ObjectId id() const { return id_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = l; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);  // takes effect at once, with the notifications
+    bool removalPending() const { return removalPending_; }
+    bool inScene() const;  // false for templates and scenes still being built
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    size_t componentCount() const { return components_.size(); }
+    Component& component(size_t i) const { return *components_[i]; }
+
+    template <class T>
+    Ref<T> getComponent() const;
+    template <class T>
+    Ref<T> getComponentInChildren(bool includeInactive = false) const;  // depth first, itself first
+    template <class T>
+    Ref<T> getComponentInParent() const;  // itself first, then each ancestor
+    template <class T>
+    std::vector<Ref<T>> getComponents() const;
+    Component* findComponent(const TypeInfo& type) const;
+    template <class T>
+    T& addComponent();
+    Component& addComponent(const TypeInfo& type);
+
+    // Path of names from the root: "HUD/PopCanvas/PausePopup".
+    std::string path() const;
+
+private:
+    friend class Engine;
+    friend class Transform;
+    ObjectId id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool removalPending_ = false;
+    bool detached_ = false;  // root of a subtree that is not part of the scene
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace truant

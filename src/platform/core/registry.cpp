@@ -1,0 +1,159 @@
+#include "platform/core/registry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+Registry& Registry::instance() {
+    static Registry r;
+    return r;
+}
+
+void Registry::add(std::type_index t, std::unique_ptr<TypeInfo> info) {
+    if (byName_.count(info->name)) throw std::logic_error("component type registered twice: " + info->name);
+    TypeInfo* raw = info.get();
+    byName_[raw->name] = raw;
+    byType_[t] = raw;
+    types_.push_back(std::move(info));
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::byCppType(std::type_index t) const {
+    auto it = byType_.find(t);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> Registry::names() const {
+    std::vector<std::string> out;
+    for (auto& t : types_) out.push_back(t->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+    for (auto& o : ops)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+namespace {
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
+        }
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+}  // namespace
+
+std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    const std::string* best = nullptr;
+    size_t bestDistance = 0;
+    for (auto& c : candidates) {
+        size_t d = editDistance(name, c);
+        if (!best || d < bestDistance) {
+            best = &c;
+            bestDistance = d;
+        }
+    }
+    if (!best || bestDistance > std::max<size_t>(3, name.size() / 2)) return "";
+    return " (did you mean \"" + *best + "\"?)";
+}
+
+std::string jsonTypeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+std::string formatNumber(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, ptr);
+}
+
+std::string formatNumber(float v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, ptr);
+}
+
+std::string describeArg(const OpArg& arg) {
+    return std::visit(
+        [](auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::monostate>) return "no argument";
+            else if constexpr (std::is_same_v<V, long long>) return "the integer " + std::to_string(v);
+            else if constexpr (std::is_same_v<V, double>) return "the number " + formatNumber(v);
+            else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
+            else if constexpr (std::is_same_v<V, std::string>) return "the string \"" + v + "\"";
+            else return "the object " + objectPath(v);
+        },
+        arg);
+}
+
+namespace detail {
+void badArg(const char* opName, const char* wanted, const OpArg& arg) {
+    throw std::invalid_argument(std::string("operation ") + opName + " expects " + wanted + ", got " +
+                                describeArg(arg));
+}
+}  // namespace detail
+
+bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::string& p, bool allowComponentKey) {
+    out = {};
+    if (j.is_null()) return true;
+    bool shape = j.is_object() && j.contains("ref") && j["ref"].is_string();
+    if (shape)
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "ref" && !(allowComponentKey && it.key() == "component")) shape = false;
+    if (!shape) {
+        c.error(p, std::string("expected {\"ref\": \"<id>\"") + (allowComponentKey ? " (with an optional \"component\")" : "") +
+                       " or null, found " + jsonTypeName(j));
+        return false;
+    }
+    std::string id = j["ref"].get<std::string>();
+    out = c.objectById ? c.objectById(id) : ObjectId{};
+    if (out.isNull()) {
+        c.error(p + "/ref", "no object has the id \"" + id + "\"");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace truant
+
+namespace truant {
+void throwMissing(const std::string& what) { throw MissingReference(what); }
+}  // namespace truant
