@@ -16,6 +16,7 @@
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/input/input.h"
+#include "platform/services/ads.h"
 #include "platform/services/app_services.h"
 #include "platform/services/settings.h"
 #include "platform/time/clock.h"
@@ -103,6 +104,7 @@ public:
     AssetLibrary& assets() { return assets_; }
     SceneManager& scenes() { return *scenes_; }
     Settings& settings() { return settings_; }
+    Ads& ads() { return ads_; }
 
     // ---- the device ----
     void setApp(AppServices* app) { app_ = app ? app : &headlessApp_; }
@@ -170,6 +172,7 @@ private:
     Input input_;
     AssetLibrary assets_;
     Settings settings_;
+    Ads ads_;
     std::unique_ptr<SceneManager> scenes_;
     HeadlessApp headlessApp_;
     AppServices* app_ = &headlessApp_;

@@ -1,0 +1,67 @@
+#pragma once
+// The asset kinds scene files can hold. Assets are plain data; components refer to
+// them through Asset<T>.
+#include <string>
+#include <vector>
+
+#include "platform/core/asset.h"
+#include "platform/core/color.h"
+#include "platform/core/handle.h"
+#include "platform/core/ref.h"
+
+namespace truant {
+
+class SoundClip : public AssetBase {
+public:
+    static constexpr const char* kKind = "sound";
+    const char* kind() const override { return kKind; }
+    std::string file;
+};
+
+class Texture : public AssetBase {
+public:
+    static constexpr const char* kKind = "texture";
+    const char* kind() const override { return kKind; }
+    std::string file;
+    Color color;
+};
+
+class Sprite : public AssetBase {
+public:
+    static constexpr const char* kKind = "sprite";
+    const char* kind() const override { return kKind; }
+    std::string file;
+    Color color;
+};
+
+class Material : public AssetBase {
+public:
+    static constexpr const char* kKind = "material";
+    const char* kind() const override { return kKind; }
+    Color color;
+    Asset<Texture> mainTexture;  // "texture" in scene files
+};
+
+enum class AnimatorParameterType { Bool, Int, Float, Trigger };
+
+class AnimationControllerAsset : public AssetBase {
+public:
+    static constexpr const char* kKind = "animation-controller";
+    const char* kind() const override { return kKind; }
+    struct Parameter {
+        std::string name;
+        AnimatorParameterType type;
+    };
+    std::vector<Parameter> parameters;
+    std::vector<std::vector<std::string>> layers;  // state names by layer; the first is the default
+};
+
+// An object template: a detached prototype subtree, copied with Engine::instantiate.
+class TemplateAsset : public AssetBase {
+public:
+    static constexpr const char* kKind = "template";
+    const char* kind() const override { return kKind; }
+    ObjectId prototype;
+};
+
+}  // namespace truant

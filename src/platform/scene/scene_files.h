@@ -1,0 +1,39 @@
+#pragma once
+// Scene files (docs/scene-format.md): loading, checking, the build's scene list, the
+// shared asset library and the JSON Schema generated from the type registry.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene_manager.h"
+
+namespace truant {
+
+class Engine;
+
+namespace scenefiles {
+
+// Loads assets/library.json (if the folder has one) into the engine's shared assets.
+// Returns the errors, one per problem; nothing is added when there are any.
+std::vector<std::string> loadLibrary(Engine& engine, const std::filesystem::path& file);
+
+// Reads a build list ({"scenes": [{"name", "file"}]}), registers every scene with the
+// engine's scene manager (files relative to the list's folder) and sets the build order.
+std::vector<std::string> loadBuildList(Engine& engine, const std::filesystem::path& file);
+
+// Registers one scene file under the name it declares, replacing an entry of that name.
+// `name` receives the declared name. Errors if the file cannot be read or has no name.
+std::vector<std::string> registerSceneFile(Engine& engine, const std::filesystem::path& file, std::string* name);
+
+// A build job for a scene file: parses, creates and resolves a slice per step.
+std::unique_ptr<SceneBuildJob> makeFileJob(const std::filesystem::path& file);
+
+// Validates files (scenes, build lists, the library) without changing the running game.
+std::vector<std::string> check(Engine& engine, const std::filesystem::path& file);
+
+// The JSON Schema of scene files, from every registered component type and its fields.
+nlohmann::json schema();
+
+}  // namespace scenefiles
+}  // namespace truant
