@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/widgets.h"
 
 namespace truant {
 
@@ -21,6 +22,7 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    settings_.save();
     Log::removeSink(logToken_);
     scenes_.reset();
     clearScene();
@@ -100,7 +102,8 @@ void Engine::unlink(GameObject& child) {
 
 bool Engine::parentActive(const GameObject& o) const {
     if (GameObject* p = object(o.transform_.parent_)) return p->activeInHierarchy_;
-    return !o.detached_ && std::find(roots_.begin(), roots_.end(), o.id()) != roots_.end();
+    // A parentless object that is not detached is a root of the scene.
+    return !o.detached_;
 }
 
 bool GameObject::inScene() const {
@@ -407,7 +410,7 @@ Component* Engine::findComponentOfType(const TypeInfo& type, bool includeInactiv
     forEachObject(
         [&](GameObject& o) {
             for (auto& c : o.components_)
-                if (type.matches(*c) && (includeInactive || c->enabled_)) {
+                if (type.matches(*c)) {
                     found = c.get();
                     return false;
                 }
@@ -561,7 +564,8 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeDue(clock_.time, clock_.frameCount);
     // 6. late per-frame calls
     runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
-    // 7. GUI drawing
+    // 7. GUI drawing: labels are drawn afresh every frame
+    gui::beginFrame();
     runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
