@@ -107,6 +107,17 @@ std::optional<fs::path> pathOption(const Arguments& a, const std::string& name) 
     return fs::path(*v);
 }
 
+// The assets folder of a command; false (with the error printed) when --assets names no folder.
+bool assetsFolder(const Arguments& a, const std::string& command, fs::path& out, std::ostream& err) {
+    auto given = pathOption(a, "assets");
+    out = findAssetsDir(given);
+    if (given && out.empty()) {
+        err << "truant " << command << ": --assets " << given->string() << " is not a folder\n";
+        return false;
+    }
+    return true;
+}
+
 bool quiet() { return std::getenv("TRUANT_QUIET") != nullptr; }
 
 int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
@@ -116,6 +127,8 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
         err << "truant run: unexpected \"" << a.positional[0] << "\" (see truant --help)\n";
         return 2;
     }
+    fs::path assets;
+    if (!assetsFolder(a, "run", assets, err)) return 2;
     std::ofstream file;
     auto tracePath = pathOption(a, "trace");
     if (tracePath) {
@@ -132,7 +145,6 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
     TraceWriter trace(engine, tracePath ? static_cast<std::ostream&>(file) : out);
 
-    fs::path assets = findAssetsDir(pathOption(a, "assets"));
     auto scene = option(a, "scene");
     if (assets.empty() && !(scene && endsWithJson(*scene))) {
         err << "truant run: no assets folder (give --assets DIR or set TRUANT_ASSETS)\n";
@@ -174,7 +186,7 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     Log::setEchoToStderr(false);
     playtest::GameOptions options;
-    options.assetsDir = findAssetsDir(pathOption(a, "assets"));
+    if (!assetsFolder(a, "test", options.assetsDir, err)) return 2;
     options.dataDir = pathOption(a, "data-dir");
     int passed = 0, failed = 0;
     for (const std::string& script : a.positional) {
@@ -211,7 +223,8 @@ int checkFiles(const Arguments& a, std::ostream& out, std::ostream& err) {
             if (std::find(errors.begin(), errors.end(), e) == errors.end()) errors.push_back(e);
     };
     // Scenes may use the shared assets: load the library first.
-    fs::path assets = findAssetsDir(pathOption(a, "assets"));
+    fs::path assets;
+    if (!assetsFolder(a, "check", assets, err)) return 2;
     std::error_code ec;
     if (!assets.empty() && fs::exists(assets / "library.json", ec))
         add(scenefiles::loadLibrary(engine, assets / "library.json"));

@@ -30,7 +30,7 @@ struct Failure {
 
 [[noreturn]] void fail(std::string message) { throw Failure{std::move(message)}; }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 // Floats read from float fields print in their own shortest form (0.1, not 0.10000000149).
 std::string number(double v) {
@@ -41,7 +41,7 @@ std::string number(double v) {
 
 std::string describe(const json& j) {
     switch (j.type()) {
-        case json::value_t::string: return quoted(j.get<std::string>());
+        case json::value_t::string: return inQuotes(j.get<std::string>());
         case json::value_t::number_float: return number(j.get<double>());
         case json::value_t::array: {
             std::string s = "[";
@@ -52,7 +52,7 @@ std::string describe(const json& j) {
             std::string s = "{";
             bool first = true;
             for (auto it = j.begin(); it != j.end(); ++it) {
-                s += (first ? "" : ", ") + quoted(it.key()) + ": " + describe(it.value());
+                s += (first ? "" : ", ") + inQuotes(it.key()) + ": " + describe(it.value());
                 first = false;
             }
             return s + "}";
@@ -140,7 +140,7 @@ std::string joinWords(const std::vector<std::string>& words) {
     std::string s;
     for (auto& w : words) {
         if (!s.empty()) s += " ";
-        s += w.find(' ') != std::string::npos || w.empty() ? quoted(w) : w;
+        s += w.find(' ') != std::string::npos || w.empty() ? inQuotes(w) : w;
     }
     return s;
 }
@@ -212,7 +212,7 @@ std::string Interpreter::registerFile(const SceneRef& scene) {
     if (!errors.empty()) {
         std::string all;
         for (auto& e : errors) all += (all.empty() ? "" : "; ") + e;
-        fail("cannot use the scene file " + quoted(scene.name) + ": " + all);
+        fail("cannot use the scene file " + inQuotes(scene.name) + ": " + all);
     }
     return name;
 }
@@ -225,7 +225,7 @@ void Interpreter::loadScene(const SceneRef& scene) {
     std::string errors;
     for (size_t i = before; i < window_.size(); ++i)
         if (window_[i].text.rfind("error ", 0) == 0) errors += (errors.empty() ? "" : "; ") + window_[i].text.substr(6);
-    fail("scene " + quoted(name) + " could not be loaded" + (errors.empty() ? "" : ": " + errors));
+    fail("scene " + inQuotes(name) + " could not be loaded" + (errors.empty() ? "" : ": " + errors));
 }
 
 void Interpreter::frame() {
@@ -253,7 +253,7 @@ namespace {
 
 GameObject& requireObject(const Engine& engine, const std::string& path) {
     GameObject* o = engine.findByPath(path);
-    if (!o) fail("no object at " + quoted(path));
+    if (!o) fail("no object at " + inQuotes(path));
     return *o;
 }
 
@@ -261,16 +261,19 @@ Component& requireComponent(const Engine& engine, const std::string& path, const
     GameObject& o = requireObject(engine, path);
     const TypeInfo* info = Registry::instance().find(type);
     Component* c = info ? o.findComponent(*info) : nullptr;
-    if (!c) fail(quoted(path) + " has no " + type + " component");
+    if (!c) fail(inQuotes(path) + " has no " + type + " component");
     return *c;
 }
 
-// Why a player could not reach a widget on this object; empty when it can.
-std::string unreachable(const GameObject& o) {
+// Why a player could not reach this widget; empty when it can.
+std::string unreachable(const Component& widget) {
+    const GameObject& o = widget.gameObject();
     if (!o.activeSelf()) return "it is hidden";
     if (!o.activeInHierarchy()) return "it is inactive in hierarchy (a parent is hidden)";
-    if (Canvas* canvas = Canvas::nearest(o); canvas && !canvas->enabled())
-        return "its canvas on " + quoted(canvas->gameObject().path()) + " is disabled";
+    if (!widget.enabled()) return "its " + widget.typeName() + " is disabled";
+    Canvas* canvas = Canvas::nearest(o);
+    if (!canvas) return "it is on no Canvas";
+    if (!canvas->enabled()) return "its canvas on " + inQuotes(canvas->gameObject().path()) + " is disabled";
     return "";
 }
 
@@ -313,11 +316,11 @@ void Interpreter::execute(const Command& c) {
         case Op::Click: {
             GameObject& o = requireObject(engine_, c.object);
             Button* button = o.getComponent<Button>().get();
-            if (!button) fail(quoted(c.object) + " has no Button component");
+            if (!button) fail(inQuotes(c.object) + " has no Button component");
             if (!button->canClick()) {
-                std::string why = unreachable(o);
+                std::string why = unreachable(*button);
                 if (why.empty()) why = button->interactable ? "it cannot be clicked" : "it is not interactable";
-                fail("cannot click " + quoted(c.object) + ": " + why);
+                fail("cannot click " + inQuotes(c.object) + ": " + why);
             }
             engine_.call(*button, "click", [&] { button->click(); });
             break;
@@ -333,11 +336,11 @@ void Interpreter::execute(const Command& c) {
         case Op::Select: {
             GameObject& o = requireObject(engine_, c.object);
             Dropdown* dropdown = o.getComponent<Dropdown>().get();
-            if (!dropdown) fail(quoted(c.object) + " has no Dropdown component");
-            if (std::string why = unreachable(o); !why.empty())
-                fail("cannot select in " + quoted(c.object) + ": " + why);
+            if (!dropdown) fail(inQuotes(c.object) + " has no Dropdown component");
+            if (std::string why = unreachable(*dropdown); !why.empty())
+                fail("cannot select in " + inQuotes(c.object) + ": " + why);
             if (static_cast<size_t>(c.integer) >= dropdown->options.size())
-                fail("cannot select option " + std::to_string(c.integer) + " of " + quoted(c.object) + ": it has " +
+                fail("cannot select option " + std::to_string(c.integer) + " of " + inQuotes(c.object) + ": it has " +
                      std::to_string(dropdown->options.size()) + " options");
             engine_.call(*dropdown, "select", [&] { dropdown->setValue(static_cast<int>(c.integer)); });
             break;
@@ -410,7 +413,7 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 bool want = e.check == Check::Shown;
                 bool shown = requireObject(engine_, e.object).activeSelf();
                 if (shown == want) return std::nullopt;
-                return "expected " + quoted(e.object) + (want ? " shown" : " hidden") + ", found it " +
+                return "expected " + inQuotes(e.object) + (want ? " shown" : " hidden") + ", found it " +
                        (shown ? "shown" : "hidden");
             }
             case Check::Active:
@@ -419,7 +422,7 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 GameObject& o = requireObject(engine_, e.object);
                 if (o.activeInHierarchy() == want) return std::nullopt;
                 std::string found = o.activeInHierarchy() ? "active" : o.activeSelf() ? "inactive (it is shown, but a parent is hidden)" : "inactive (it is hidden)";
-                return "expected " + quoted(e.object) + (want ? " active" : " inactive") + " in hierarchy, found it " +
+                return "expected " + inQuotes(e.object) + (want ? " active" : " inactive") + " in hierarchy, found it " +
                        found;
             }
             case Check::Enabled:
@@ -427,15 +430,15 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 bool want = e.check == Check::Enabled;
                 bool enabled = requireComponent(engine_, e.object, e.type).enabled();
                 if (enabled == want) return std::nullopt;
-                return "expected " + e.type + " on " + quoted(e.object) + (want ? " enabled" : " disabled") +
+                return "expected " + e.type + " on " + inQuotes(e.object) + (want ? " enabled" : " disabled") +
                        ", found it " + (enabled ? "enabled" : "disabled");
             }
             case Check::Text: {
                 GameObject& o = requireObject(engine_, e.object);
                 Text* text = o.getComponent<Text>().get();
-                if (!text) return quoted(e.object) + " has no Text component";
+                if (!text) return inQuotes(e.object) + " has no Text component";
                 if (text->text == e.text) return std::nullopt;
-                return "expected text " + quoted(e.text) + " on " + quoted(e.object) + ", found " + quoted(text->text);
+                return "expected text " + inQuotes(e.text) + " on " + inQuotes(e.object) + ", found " + inQuotes(text->text);
             }
             case Check::Field: {
                 Component& c = requireComponent(engine_, e.object, e.type);
@@ -443,7 +446,7 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 json found = type.field(e.member)->write(type.self(c));
                 if (fieldMatches(found, e.values, e.tolerance)) return std::nullopt;
                 std::string within = found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
-                return "expected " + e.type + "." + e.member + " on " + quoted(e.object) + " to be " +
+                return "expected " + e.type + "." + e.member + " on " + inQuotes(e.object) + " to be " +
                        joinWords(e.values) + within + ", found " + describe(found);
             }
             case Check::Timescale: {
@@ -454,7 +457,7 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
             case Check::Scene: {
                 const std::string& active = engine_.scenes().activeName();
                 if (active == e.text) return std::nullopt;
-                return "expected scene " + quoted(e.text) + ", found " + (active.empty() ? "no scene" : quoted(active));
+                return "expected scene " + inQuotes(e.text) + ", found " + (active.empty() ? "no scene" : inQuotes(active));
             }
             case Check::Setting: {
                 const Settings& s = engine_.settings();
@@ -470,22 +473,22 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 } else {
                     const std::string marker = "\x01";
                     std::string str = s.getString(e.text, marker);
-                    found = str != marker ? "the string " + quoted(str) : "the number " + number(s.getFloat(e.text));
+                    found = str != marker ? "the string " + inQuotes(str) : "the number " + number(s.getFloat(e.text));
                 }
-                return "expected setting " + quoted(e.text) + " " + (e.absent ? "absent" : std::to_string(e.integer)) +
+                return "expected setting " + inQuotes(e.text) + " " + (e.absent ? "absent" : std::to_string(e.integer)) +
                        ", found " + found;
             }
             case Check::Tag: {
                 const std::string& tag = requireObject(engine_, e.object).tag();
                 if (tag == e.text) return std::nullopt;
-                return "expected tag " + quoted(e.text) + " on " + quoted(e.object) + ", found " + quoted(tag);
+                return "expected tag " + inQuotes(e.text) + " on " + inQuotes(e.object) + ", found " + inQuotes(tag);
             }
             case Check::Position: {
                 glm::vec3 p = requireObject(engine_, e.object).transform().position();
                 double t = e.tolerance.value_or(kDefaultTolerance);
                 if (near(p.x, e.vector.x, t) && near(p.y, e.vector.y, t) && near(p.z, e.vector.z, t))
                     return std::nullopt;
-                return "expected " + quoted(e.object) + " at " + vectorText(e.vector) + tolText(e.tolerance, kDefaultTolerance) +
+                return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) + tolText(e.tolerance, kDefaultTolerance) +
                        ", found " + vectorText(p);
             }
             case Check::Seen:
@@ -499,11 +502,11 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                     }
                 if (e.check == Check::Seen) {
                     if (hit) return std::nullopt;
-                    return "expected " + quoted(pattern) + " to be seen " + since() + ", found it not among " +
-                           std::to_string(window_.size()) + " events";
+                    return "expected " + inQuotes(pattern) + " to be seen " + since() + ", found it not among " +
+                           std::to_string(window_.size()) + (window_.size() == 1 ? " event" : " events");
                 }
                 if (!hit) return std::nullopt;
-                return "expected " + quoted(pattern) + " not to be seen " + since() + ", found " + quoted(hit->text) +
+                return "expected " + inQuotes(pattern) + " not to be seen " + since() + ", found " + inQuotes(hit->text) +
                        " in frame " + std::to_string(hit->frame);
             }
             case Check::Count: {
@@ -511,7 +514,7 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 for (auto& ev : window_) n += matchesPattern(e.values[0], ev.text);
                 if (n == e.integer) return std::nullopt;
                 auto times = [](long long k) { return std::to_string(k) + (k == 1 ? " time" : " times"); };
-                return "expected " + quoted(e.values[0]) + " " + times(e.integer) + " " + since() + ", found it " +
+                return "expected " + inQuotes(e.values[0]) + " " + times(e.integer) + " " + since() + ", found it " +
                        times(n);
             }
             case Check::Order: {
@@ -520,10 +523,10 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                     while (next < window_.size() && !matchesPattern(e.values[i], window_[next].text)) ++next;
                     if (next == window_.size()) {
                         std::string all;
-                        for (auto& v : e.values) all += (all.empty() ? "" : " then ") + quoted(v);
+                        for (auto& v : e.values) all += (all.empty() ? "" : " then ") + inQuotes(v);
                         return "expected " + all + " in that order " + since() + ", found " +
-                               (i == 0 ? "no " + quoted(e.values[0])
-                                       : quoted(e.values[i - 1]) + " but no " + quoted(e.values[i]) + " after it");
+                               (i == 0 ? "no " + inQuotes(e.values[0])
+                                       : inQuotes(e.values[i - 1]) + " but no " + inQuotes(e.values[i]) + " after it");
                     }
                     ++next;
                 }

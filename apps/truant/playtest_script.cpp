@@ -52,13 +52,9 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#' &&
-                   line[i] != '"')
+            // Inside a bare word a quote is just a character, so JSON values need no escapes.
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
                 t.text += line[i++];
-            if (i < line.size() && line[i] == '"') {
-                error = "a string must start a word: put a space before the \"";
-                return false;
-            }
         }
         tokens.push_back(std::move(t));
     }
@@ -111,7 +107,7 @@ bool parseInteger(const std::string& s, long long& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads the words of one command in order.
 class Words {
@@ -135,14 +131,14 @@ public:
     double number(const char* what) {
         const Token& t = take(what);
         double v = 0;
-        if (t.quoted || !parseDouble(t.text, v)) fail(command_ + ": " + what + " must be a number, not " + quoted(t.text));
+        if (t.quoted || !parseDouble(t.text, v)) fail(command_ + ": " + what + " must be a number, not " + inQuotes(t.text));
         return v;
     }
     long long integer(const char* what) {
         const Token& t = take(what);
         long long v = 0;
         if (t.quoted || !parseInteger(t.text, v))
-            fail(command_ + ": " + what + " must be a whole number, not " + quoted(t.text));
+            fail(command_ + ": " + what + " must be a whole number, not " + inQuotes(t.text));
         return v;
     }
     glm::vec3 vector() {
@@ -157,7 +153,7 @@ public:
             list += list.empty() ? "" : "|";
             list += o;
         }
-        fail(command_ + ": " + what + " must be " + list + ", not " + quoted(t.text));
+        fail(command_ + ": " + what + " must be " + list + ", not " + inQuotes(t.text));
     }
     // A trailing ~TOL, if there is one.
     std::optional<double> tolerance() {
@@ -166,12 +162,13 @@ public:
         if (last.quoted || last.text.empty() || last.text[0] != '~') return std::nullopt;
         double v = 0;
         if (!parseDouble(last.text.substr(1), v) || v < 0)
-            fail(command_ + ": the tolerance must be ~ and a number that is not negative, not " + quoted(last.text));
+            fail(command_ + ": the tolerance must be ~ and a number that is not negative, not " + inQuotes(last.text));
         tokens_.pop_back();
         return v;
     }
+    void rename(std::string command) { command_ = std::move(command); }
     void end() {
-        if (!done()) fail(command_ + ": unexpected " + quoted(peek().text) + " at the end");
+        if (!done()) fail(command_ + ": unexpected " + inQuotes(peek().text) + " at the end");
     }
 
 private:
@@ -197,26 +194,26 @@ const TypeInfo& typeAndMember(const std::string& word, const std::string& comman
     size_t dot = word.find('.');
     const char* kind = operation ? "TYPE.OPERATION" : "TYPE.FIELD";
     if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
-        fail(command + ": expected " + kind + ", not " + quoted(word));
+        fail(command + ": expected " + kind + ", not " + inQuotes(word));
     type = word.substr(0, dot);
     member = word.substr(dot + 1);
     const TypeInfo* info = Registry::instance().find(type);
-    if (!info) fail(command + ": unknown component type " + quoted(type) + closestName(type, Registry::instance().names()));
+    if (!info) fail(command + ": unknown component type " + inQuotes(type) + closestName(type, Registry::instance().names()));
     std::vector<std::string> names;
     if (operation) {
         if (info->op(member)) return *info;
         for (auto& o : info->ops) names.push_back(o.name);
-        fail(command + ": " + type + " has no operation " + quoted(member) + closestName(member, names));
+        fail(command + ": " + type + " has no operation " + inQuotes(member) + closestName(member, names));
     }
     if (info->field(member)) return *info;
     for (auto& f : info->fields) names.push_back(f.name);
-    fail(command + ": " + type + " has no field " + quoted(member) + closestName(member, names));
+    fail(command + ": " + type + " has no field " + inQuotes(member) + closestName(member, names));
 }
 
 std::string componentType(Words& w, const std::string& command) {
     std::string type = w.word("the component type");
     if (!Registry::instance().find(type))
-        fail(command + ": unknown component type " + quoted(type) + closestName(type, Registry::instance().names()));
+        fail(command + ": unknown component type " + inQuotes(type) + closestName(type, Registry::instance().names()));
     return type;
 }
 
@@ -237,6 +234,7 @@ Expectation parseExpectation(Words& w, const std::string& command) {
     Expectation e;
     std::string kind = w.word("what to expect");
     std::string cmd = command + " " + kind;
+    w.rename(cmd);
     if (kind == "shown" || kind == "hidden" || kind == "active" || kind == "inactive") {
         e.check = kind == "shown"    ? Check::Shown
                   : kind == "hidden" ? Check::Hidden
@@ -272,7 +270,7 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         if (!v.quoted && v.text == "absent") {
             e.absent = true;
         } else if (v.quoted || !parseInteger(v.text, e.integer)) {
-            fail(cmd + ": the value must be a whole number or absent, not " + quoted(v.text));
+            fail(cmd + ": the value must be a whole number or absent, not " + inQuotes(v.text));
         }
     } else if (kind == "tag") {
         e.check = Check::Tag;
@@ -296,7 +294,7 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         e.values.push_back(eventPattern(w, cmd));
         while (!w.done()) e.values.push_back(eventPattern(w, cmd));
     } else {
-        fail(command + ": unknown expectation " + quoted(kind) + closestName(kind, checkNames()));
+        fail(command + ": unknown expectation " + inQuotes(kind) + closestName(kind, checkNames()));
     }
     w.end();
     return e;
@@ -324,7 +322,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         if (w.done()) fail("register: at least one scene file is needed");
         while (!w.done()) {
             SceneRef s = sceneRef(w.word("the scene file"), folder);
-            if (!s.isFile()) fail("register: " + quoted(s.name) + " is not a scene file (a path ending in .json)");
+            if (!s.isFile()) fail("register: " + inQuotes(s.name) + " is not a scene file (a path ending in .json)");
             c.scenes.push_back(std::move(s));
         }
     } else if (name == "dt") {
@@ -338,7 +336,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         if (!v.quoted && v.text == "absent") {
             c.flag = true;
         } else if (v.quoted || !parseInteger(v.text, c.integer) || c.integer < INT32_MIN || c.integer > INT32_MAX) {
-            fail("setting: the value must be a whole number or absent, not " + quoted(v.text));
+            fail("setting: the value must be a whole number or absent, not " + inQuotes(v.text));
         }
     } else if (name == "ads") {
         c.op = Op::AdsReady;
@@ -351,7 +349,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         if (c.integer < 1) fail("step: the number of frames must be at least 1");
     } else if (name == "run") {
         c.op = Op::Run;
-        c.seconds = w.number("the seconds");
+        c.seconds = w.number("the number of seconds");
         if (c.seconds < 0) fail("run: the seconds must not be negative");
     } else if (name == "until") {
         c.op = Op::Until;
@@ -375,7 +373,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         c.keyAction = action == "down" ? KeyAction::Down : action == "up" ? KeyAction::Up : KeyAction::Tap;
         std::string key = w.word("the key");
         auto code = keyFromName(key);
-        if (!code) fail("key: unknown key " + quoted(key) + " (keys: 0-9, a-z, escape, back, return, space, up, down, left, right)");
+        if (!code) fail("key: unknown key " + inQuotes(key) + " (keys: 0-9, a-z, escape, back, return, space, up, down, left, right)");
         c.keyCode = *code;
     } else if (name == "select") {
         c.op = Op::Select;
@@ -402,16 +400,16 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         long long i = 0;
         double d = 0;
         if (op.arg == ArgKind::Int && !parseInteger(*c.arg, i))
-            fail("call: " + c.type + "." + c.operation + " takes a whole number, not " + quoted(*c.arg));
+            fail("call: " + c.type + "." + c.operation + " takes a whole number, not " + inQuotes(*c.arg));
         if (op.arg == ArgKind::Float && !parseDouble(*c.arg, d))
-            fail("call: " + c.type + "." + c.operation + " takes a number, not " + quoted(*c.arg));
+            fail("call: " + c.type + "." + c.operation + " takes a number, not " + inQuotes(*c.arg));
         if (op.arg == ArgKind::Bool && *c.arg != "true" && *c.arg != "false")
-            fail("call: " + c.type + "." + c.operation + " takes true or false, not " + quoted(*c.arg));
+            fail("call: " + c.type + "." + c.operation + " takes true or false, not " + inQuotes(*c.arg));
         if (op.arg == ArgKind::Enum) {
             bool known = parseInteger(*c.arg, i);
             for (auto& v : op.enumValues) known = known || v == *c.arg;
             if (!known)
-                fail("call: " + c.type + "." + c.operation + " takes a " + op.argTypeName + ", not " + quoted(*c.arg) +
+                fail("call: " + c.type + "." + c.operation + " takes a " + op.argTypeName + ", not " + inQuotes(*c.arg) +
                      closestName(*c.arg, op.enumValues));
         }
     } else if (name == "mark") {
@@ -421,7 +419,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         c.expect = parseExpectation(w, "expect");
         return c;
     } else {
-        fail("unknown command " + quoted(name) + closestName(name, commandNames()));
+        fail("unknown command " + inQuotes(name) + closestName(name, commandNames()));
     }
     w.end();
     return c;
