@@ -143,7 +143,8 @@ bool Settings::save() {
         return false;
     }
     json doc = json::object();
-    for (auto& [k, v] : values_) std::visit([&](auto& x) { doc[k] = x; }, v);
+    // No structured binding here: clang 14 cannot capture one in a lambda (fuzz builds).
+    for (auto& entry : values_) std::visit([&](auto& x) { doc[entry.first] = x; }, entry.second);
     std::string data = doc.dump(2) + "\n";
 
     std::error_code ec;
