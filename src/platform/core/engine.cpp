@@ -127,7 +127,12 @@ Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
     for (auto& f : type.fields) f.label(self);
     o.components_.push_back(std::move(owned));
     listsDirty_ = true;
-    if (o.activeInHierarchy_) becameActive(o);
+    // Only the new component is set up here: the others may be inside their own hooks.
+    if (o.activeInHierarchy_) {
+        c->awoken_ = true;
+        call(*c, "when created", [&] { c->awake(); });
+        refreshActiveAndEnabled(*c);
+    }
     return *c;
 }
 
