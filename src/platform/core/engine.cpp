@@ -339,7 +339,7 @@ GameObject& Engine::cloneSubtree(const GameObject& original, Remap& remap, Trans
     return *object(copyId);
 }
 
-GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
+GameObject& Engine::copyDetached(const GameObject& original) {
     Remap remap;
     GameObject& copy = cloneSubtree(original, remap, nullptr);
     // Point references inside the copied subtree at the copy.
@@ -350,23 +350,31 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
             void* self = c->type_->self(*c);
             for (auto& f : c->type_->fields) f.remap(self, remap);
         }
+    return copy;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
+    GameObject& copy = copyDetached(original);
     ObjectId id = copy.id();
-    GameObject& live = *object(id);
     if (parent) {
-        live.detached_ = false;
-        linkChild(parent->gameObject(), live);
-        propagateActive(live);
+        copy.detached_ = false;
+        linkChild(parent->gameObject(), copy);
+        propagateActive(copy);
     } else {
-        attachToScene(live);
+        attachToScene(copy);
     }
     listsDirty_ = true;
     return *object(id);
 }
 
 GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
-    GameObject& copy = instantiate(original, nullptr);
+    GameObject& copy = copyDetached(original);
+    ObjectId id = copy.id();
+    // Placed before it joins the scene, so its "when created" sees where it is.
     copy.transform().setPositionAndRotation(position, rotation);
-    return copy;
+    attachToScene(copy);
+    listsDirty_ = true;
+    return *object(id);
 }
 
 // ---------------------------------------------------------------- look-ups
