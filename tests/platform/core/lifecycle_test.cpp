@@ -129,14 +129,14 @@ TEST_F(LifecycleTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
     take();
 
     step(0.02);  // exactly one fixed step
-    EXPECT_EQ(take(), (std::vector<std::string>{"Victim start", "start", "routine first step", "fixed",
-                                                "Victim update", "update", "timed call", "late", "gui"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"Victim start", "start", "routine first step", "fixed", "Victim update",
+                                                "update", "timed call", "late", "gui"}));
     press(Key::Space);
     step(0.02);
-    EXPECT_EQ(take(), (std::vector<std::string>{"fixed", "Victim update", "update (space down)",
-                                                "routine after a frame", "late", "gui",
-                                                "routine at the end of the frame", "Victim disable", "Victim removed",
-                                                "order probe removed", "New awake", "New enable"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"fixed", "Victim update", "update (space down)", "routine after a frame",
+                                        "late", "gui", "routine at the end of the frame", "Victim disable",
+                                        "Victim removed", "order probe removed", "New awake", "New enable"}));
     EXPECT_EQ(engine.scenes().activeName(), "Next");
 }
 
@@ -193,8 +193,11 @@ TEST_F(LifecycleTest, WhenCreatedAndFirstRunComeAtTheRightMoment) {
          {},
          [this] { engine.findByPath("Parent")->setActive(true); },
          {"P awake", "P enable"}},
-        {"component added at run time to an active object", [this] { probe(make("P")); },
-         {"P awake", "P enable"}, [] {}, {}},
+        {"component added at run time to an active object",
+         [this] { probe(make("P")); },
+         {"P awake", "P enable"},
+         [] {},
+         {}},
         {"component added to an inactive object",
          [this] {
              GameObject& p = make("P");

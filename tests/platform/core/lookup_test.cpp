@@ -127,9 +127,9 @@ TEST_F(LookupTest, InstantiateCopiesTheSubtreeAndRemapsInsideReferences) {
     Marker& body = prefab.addComponent<Marker>();
     Marker& lidMarker = lid.addComponent<Marker>();
     body.value = 7;
-    body.target = lid;                     // inside: follows the copy
-    body.peer = Ref<Marker>(lidMarker);    // inside
-    lidMarker.target = outside;            // outside: kept
+    body.target = lid;                   // inside: follows the copy
+    body.peer = Ref<Marker>(lidMarker);  // inside
+    lidMarker.target = outside;          // outside: kept
     lidMarker.peer = Ref<Marker>(outsideMarker);
     body.onUse.addPersistent(lidMarker.id(), "Use");
     EXPECT_FALSE(body.awoke);  // templates are not part of the scene

@@ -73,12 +73,12 @@ TEST_F(RegistryTest, TypeKnowsItsFieldsInDeclaredOrder) {
     std::vector<std::pair<std::string, std::string>> fields;
     for (auto& f : type->fields) fields.emplace_back(f.name, f.typeName);
     EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{{"count", "int"},
-                                                                       {"speed", "float"},
-                                                                       {"loud", "bool"},
-                                                                       {"label", "string"},
-                                                                       {"mood", "Mood"},
-                                                                       {"buddy", "object reference"},
-                                                                       {"onPress", "event"}}));
+                                                                        {"speed", "float"},
+                                                                        {"loud", "bool"},
+                                                                        {"label", "string"},
+                                                                        {"mood", "Mood"},
+                                                                        {"buddy", "object reference"},
+                                                                        {"onPress", "event"}}));
     Registered& r = registered("R");
     r.mood = Mood::Angry;
     EXPECT_EQ(type->field("mood")->write(type->self(r)), "Angry");
@@ -133,8 +133,10 @@ TEST_F(RegistryTest, BadArgumentIsAnErrorLineAndChangesNothing) {
          "Error in Registered on \"R\" (SetLoud): operation SetLoud expects true or false, got the integer 1"},
         {"SetMood", OpArg(std::string("Sleepy")),
          "Error in Registered on \"R\" (SetMood): operation SetMood expects Mood, got the string \"Sleepy\""},
-        {"SetMood", OpArg(3LL), "Error in Registered on \"R\" (SetMood): operation SetMood expects Mood, got the integer 3"},
-        {"SetLabel", OpArg(), "Error in Registered on \"R\" (SetLabel): operation SetLabel expects a string, got no argument"},
+        {"SetMood", OpArg(3LL),
+         "Error in Registered on \"R\" (SetMood): operation SetMood expects Mood, got the integer 3"},
+        {"SetLabel", OpArg(),
+         "Error in Registered on \"R\" (SetLabel): operation SetLabel expects a string, got no argument"},
     };
     for (const Case& c : cases) {
         log.clear();

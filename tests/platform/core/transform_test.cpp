@@ -21,9 +21,9 @@ TEST_F(TransformTest, EulerDegreesAndDirections) {
     };
     const Case cases[] = {
         {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
-        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // turn right
-        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},   // pitch down
-        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},   // roll
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  // turn right
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},  // pitch down
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},  // roll
         {{0, 270, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {{90, 30, 0}, {0, -1, 0}, {0.5f, 0, 0.8660254f}, {0.8660254f, 0, -0.5f}},  // straight down, turned
     };
@@ -92,7 +92,7 @@ TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
     t.lookAt({4, 5, 1});
     EXPECT_TRUE(near(t.forward(), {0.6f, 0.8f, 0}));
     EXPECT_NEAR(glm::dot(t.right(), vec3(0, 1, 0)), 0.0f, 1e-5f);  // kept level
-    t.lookAt({1, 9, 1});  // straight up: still a valid orientation
+    t.lookAt({1, 9, 1});                                           // straight up: still a valid orientation
     EXPECT_TRUE(near(t.forward(), {0, 1, 0}));
     EXPECT_NEAR(glm::length(t.up()), 1.0f, 1e-5f);
     t.lookAt({1, 1, 1});  // at itself: unchanged

@@ -161,7 +161,8 @@ TEST_F(SettingsTest, DefaultFolderComesFromTheEnvironment) {
     const Case cases[] = {
         {{{"TRUANT_DATA_DIR", "/tmp/players/two"}, {"XDG_DATA_HOME", "/xdg"}}, "/tmp/players/two"},
         {{{"TRUANT_DATA_DIR", ""}, {"XDG_DATA_HOME", "/xdg"}}, "/xdg/truant"},
-        {{{"TRUANT_DATA_DIR", nullptr}, {"XDG_DATA_HOME", nullptr}, {"HOME", "/home/ana"}}, "/home/ana/.local/share/truant"},
+        {{{"TRUANT_DATA_DIR", nullptr}, {"XDG_DATA_HOME", nullptr}, {"HOME", "/home/ana"}},
+         "/home/ana/.local/share/truant"},
     };
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     for (const char* name : {"TRUANT_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {

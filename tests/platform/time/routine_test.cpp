@@ -94,16 +94,15 @@ TEST_F(RoutineTest, WaitsEndInTheFirstFrameTheirTimeHasPassed) {
         uint64_t resumedIn;  // the routine starts in frame 1
     };
     const Case cases[] = {
-        {WaitFor::Seconds, 0.0, 1.0 / 60, 1.0, 2},     // 0 s: the next frame
-        {WaitFor::Seconds, 1.0, 0.25, 1.0, 5},         // began at 0.25, ends at 1.25
-        {WaitFor::Seconds, 1.0, 1.0 / 60, 1.0, 61},    // 60 summed frames of 1/60 s are a second
-        {WaitFor::Seconds, 0.3, 0.25, 1.0, 3},         // 0.25 elapsed is not enough; 0.5 is
-        {WaitFor::Seconds, 1.0, 0.25, 2.0, 3},         // game time runs twice as fast
-        {WaitFor::Seconds, 0.5, 0.25, 0.0, never},     // paused: game time stands still
-        {WaitFor::Seconds, 0.5, 0.25, 0.00001, never}, // after a failure: all but still
-        {WaitFor::Seconds, 0.0, 0.25, 0.0, 2},         // a 0 s wait ends even when paused
-        {WaitFor::NextFrame, 0.0, 0.25, 0.0, 2},
-        {WaitFor::EndOfFrame, 0.0, 0.25, 1.0, 1},
+        {WaitFor::Seconds, 0.0, 1.0 / 60, 1.0, 2},      // 0 s: the next frame
+        {WaitFor::Seconds, 1.0, 0.25, 1.0, 5},          // began at 0.25, ends at 1.25
+        {WaitFor::Seconds, 1.0, 1.0 / 60, 1.0, 61},     // 60 summed frames of 1/60 s are a second
+        {WaitFor::Seconds, 0.3, 0.25, 1.0, 3},          // 0.25 elapsed is not enough; 0.5 is
+        {WaitFor::Seconds, 1.0, 0.25, 2.0, 3},          // game time runs twice as fast
+        {WaitFor::Seconds, 0.5, 0.25, 0.0, never},      // paused: game time stands still
+        {WaitFor::Seconds, 0.5, 0.25, 0.00001, never},  // after a failure: all but still
+        {WaitFor::Seconds, 0.0, 0.25, 0.0, 2},          // a 0 s wait ends even when paused
+        {WaitFor::NextFrame, 0.0, 0.25, 0.0, 2},       {WaitFor::EndOfFrame, 0.0, 0.25, 1.0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "wait kind " << static_cast<int>(c.kind) << " for " << c.seconds
