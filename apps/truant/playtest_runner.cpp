@@ -41,8 +41,10 @@ std::string number(double v) {
 
 std::string describe(const json& j) {
     switch (j.type()) {
-        case json::value_t::string: return inQuotes(j.get<std::string>());
-        case json::value_t::number_float: return number(j.get<double>());
+        case json::value_t::string:
+            return inQuotes(j.get<std::string>());
+        case json::value_t::number_float:
+            return number(j.get<double>());
         case json::value_t::array: {
             std::string s = "[";
             for (size_t i = 0; i < j.size(); ++i) s += (i ? ", " : "") + describe(j[i]);
@@ -57,7 +59,8 @@ std::string describe(const json& j) {
             }
             return s + "}";
         }
-        default: return j.dump(-1, ' ', false, json::error_handler_t::replace);
+        default:
+            return j.dump(-1, ' ', false, json::error_handler_t::replace);
     }
 }
 
@@ -80,9 +83,12 @@ bool parseNumber(const std::string& s, double& out) {
 // A value written in a script against a scalar the game holds.
 bool scalarMatches(const json& found, const std::string& word, std::optional<double> tolerance) {
     switch (found.type()) {
-        case json::value_t::boolean: return word == (found.get<bool>() ? "true" : "false");
-        case json::value_t::string: return word == found.get<std::string>();
-        case json::value_t::null: return word == "none";
+        case json::value_t::boolean:
+            return word == (found.get<bool>() ? "true" : "false");
+        case json::value_t::string:
+            return word == found.get<std::string>();
+        case json::value_t::null:
+            return word == "none";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned: {
             double v = 0;
@@ -92,7 +98,8 @@ bool scalarMatches(const json& found, const std::string& word, std::optional<dou
             double v = 0;
             return parseNumber(word, v) && near(found.get<double>(), v, tolerance.value_or(kDefaultTolerance));
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -157,8 +164,9 @@ std::string tolText(std::optional<double> tolerance, double fallback) {
 }  // namespace
 
 Interpreter::Interpreter(Engine& engine) : engine_(engine) {
-    traceToken_ = engine_.addTraceSink(
-        [this](uint64_t frame, double, const std::string& event) { window_.push_back({frame, event}); });
+    traceToken_ = engine_.addTraceSink([this](uint64_t frame, double, const std::string& event) {
+        window_.push_back({frame, event});
+    });
 }
 
 Interpreter::~Interpreter() {
@@ -222,9 +230,14 @@ void Interpreter::loadScene(const SceneRef& scene) {
     std::string name = scene.isFile() ? registerFile(scene) : scene.name;
     size_t before = window_.size();
     if (engine_.scenes().loadNow(name)) return;
+    // The scene manager's own line ("could not be loaded; staying on ...") says what this one says.
+    const std::string own = "error scene " + inQuotes(name) + " could not be loaded";
     std::string errors;
-    for (size_t i = before; i < window_.size(); ++i)
-        if (window_[i].text.rfind("error ", 0) == 0) errors += (errors.empty() ? "" : "; ") + window_[i].text.substr(6);
+    for (size_t i = before; i < window_.size(); ++i) {
+        const std::string& event = window_[i].text;
+        if (event.rfind("error ", 0) == 0 && event.rfind(own, 0) != 0)
+            errors += (errors.empty() ? "" : "; ") + event.substr(6);
+    }
     fail("scene " + inQuotes(name) + " could not be loaded" + (errors.empty() ? "" : ": " + errors));
 }
 
@@ -281,11 +294,15 @@ std::string unreachable(const Component& widget) {
 
 void Interpreter::execute(const Command& c) {
     switch (c.op) {
-        case Op::Scene: loadScene(c.scenes[0]); break;
+        case Op::Scene:
+            loadScene(c.scenes[0]);
+            break;
         case Op::Register:
             for (auto& s : c.scenes) registerFile(s);
             break;
-        case Op::Dt: dt_ = c.seconds; break;
+        case Op::Dt:
+            dt_ = c.seconds;
+            break;
         case Op::Setting:
             if (c.flag)
                 engine_.settings().deleteKey(c.key);
@@ -293,7 +310,9 @@ void Interpreter::execute(const Command& c) {
                 engine_.settings().setInt(c.key, static_cast<int>(c.integer));
             engine_.settings().save();
             break;
-        case Op::AdsReady: engine_.ads().setReady(static_cast<int>(c.integer), c.flag); break;
+        case Op::AdsReady:
+            engine_.ads().setReady(static_cast<int>(c.integer), c.flag);
+            break;
         case Op::Step:
             for (long long i = 0; i < c.integer; ++i) frame();
             break;
@@ -345,8 +364,12 @@ void Interpreter::execute(const Command& c) {
             engine_.call(*dropdown, "select", [&] { dropdown->setValue(static_cast<int>(c.integer)); });
             break;
         }
-        case Op::Move: requireObject(engine_, c.object).transform().setPosition(c.vector); break;
-        case Op::Turn: requireObject(engine_, c.object).transform().setEulerAngles(c.vector); break;
+        case Op::Move:
+            requireObject(engine_, c.object).transform().setPosition(c.vector);
+            break;
+        case Op::Turn:
+            requireObject(engine_, c.object).transform().setEulerAngles(c.vector);
+            break;
         case Op::Velocity: {
             // Until bodies exist, the object moves at this velocity in each physics step,
             // as a body without gravity or collisions would.
@@ -365,7 +388,9 @@ void Interpreter::execute(const Command& c) {
             }
             break;
         }
-        case Op::AdWatched: engine_.ads().rewardedWatched(); break;
+        case Op::AdWatched:
+            engine_.ads().rewardedWatched();
+            break;
         case Op::Call: {
             Component& component = requireComponent(engine_, c.object, c.type);
             const OpInfo* op = component.type().op(c.operation);
@@ -374,12 +399,21 @@ void Interpreter::execute(const Command& c) {
             if (c.arg) {
                 const std::string& a = *c.arg;
                 switch (op->arg) {
-                    case ArgKind::None: break;
-                    case ArgKind::Int: arg = std::stoll(a); break;
-                    case ArgKind::Float: arg = std::stod(a); break;
-                    case ArgKind::Bool: arg = a == "true"; break;
+                    case ArgKind::None:
+                        break;
+                    case ArgKind::Int:
+                        arg = std::stoll(a);
+                        break;
+                    case ArgKind::Float:
+                        arg = std::stod(a);
+                        break;
+                    case ArgKind::Bool:
+                        arg = a == "true";
+                        break;
                     case ArgKind::String:
-                    case ArgKind::Enum: arg = a; break;
+                    case ArgKind::Enum:
+                        arg = a;
+                        break;
                     case ArgKind::Object:
                         if (a == "none")
                             arg = ObjectId{};
@@ -421,9 +455,11 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 bool want = e.check == Check::Active;
                 GameObject& o = requireObject(engine_, e.object);
                 if (o.activeInHierarchy() == want) return std::nullopt;
-                std::string found = o.activeInHierarchy() ? "active" : o.activeSelf() ? "inactive (it is shown, but a parent is hidden)" : "inactive (it is hidden)";
-                return "expected " + inQuotes(e.object) + (want ? " active" : " inactive") + " in hierarchy, found it " +
-                       found;
+                std::string found = o.activeInHierarchy() ? "active"
+                                    : o.activeSelf()      ? "inactive (it is shown, but a parent is hidden)"
+                                                          : "inactive (it is hidden)";
+                return "expected " + inQuotes(e.object) + (want ? " active" : " inactive") +
+                       " in hierarchy, found it " + found;
             }
             case Check::Enabled:
             case Check::Disabled: {
@@ -438,14 +474,16 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 Text* text = o.getComponent<Text>().get();
                 if (!text) return inQuotes(e.object) + " has no Text component";
                 if (text->text == e.text) return std::nullopt;
-                return "expected text " + inQuotes(e.text) + " on " + inQuotes(e.object) + ", found " + inQuotes(text->text);
+                return "expected text " + inQuotes(e.text) + " on " + inQuotes(e.object) + ", found " +
+                       inQuotes(text->text);
             }
             case Check::Field: {
                 Component& c = requireComponent(engine_, e.object, e.type);
                 const TypeInfo& type = *Registry::instance().find(e.type);
                 json found = type.field(e.member)->write(type.self(c));
                 if (fieldMatches(found, e.values, e.tolerance)) return std::nullopt;
-                std::string within = found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
+                std::string within =
+                    found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
                 return "expected " + e.type + "." + e.member + " on " + inQuotes(e.object) + " to be " +
                        joinWords(e.values) + within + ", found " + describe(found);
             }
@@ -457,7 +495,8 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
             case Check::Scene: {
                 const std::string& active = engine_.scenes().activeName();
                 if (active == e.text) return std::nullopt;
-                return "expected scene " + inQuotes(e.text) + ", found " + (active.empty() ? "no scene" : inQuotes(active));
+                return "expected scene " + inQuotes(e.text) + ", found " +
+                       (active.empty() ? "no scene" : inQuotes(active));
             }
             case Check::Setting: {
                 const Settings& s = engine_.settings();
@@ -475,8 +514,8 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                     std::string str = s.getString(e.text, marker);
                     found = str != marker ? "the string " + inQuotes(str) : "the number " + number(s.getFloat(e.text));
                 }
-                return "expected setting " + inQuotes(e.text) + " " + (e.absent ? "absent" : std::to_string(e.integer)) +
-                       ", found " + found;
+                return "expected setting " + inQuotes(e.text) + " " +
+                       (e.absent ? "absent" : std::to_string(e.integer)) + ", found " + found;
             }
             case Check::Tag: {
                 const std::string& tag = requireObject(engine_, e.object).tag();
@@ -488,8 +527,8 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 double t = e.tolerance.value_or(kDefaultTolerance);
                 if (near(p.x, e.vector.x, t) && near(p.y, e.vector.y, t) && near(p.z, e.vector.z, t))
                     return std::nullopt;
-                return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) + tolText(e.tolerance, kDefaultTolerance) +
-                       ", found " + vectorText(p);
+                return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) +
+                       tolText(e.tolerance, kDefaultTolerance) + ", found " + vectorText(p);
             }
             case Check::Seen:
             case Check::NotSeen: {
@@ -506,8 +545,8 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                            std::to_string(window_.size()) + (window_.size() == 1 ? " event" : " events");
                 }
                 if (!hit) return std::nullopt;
-                return "expected " + inQuotes(pattern) + " not to be seen " + since() + ", found " + inQuotes(hit->text) +
-                       " in frame " + std::to_string(hit->frame);
+                return "expected " + inQuotes(pattern) + " not to be seen " + since() + ", found " +
+                       inQuotes(hit->text) + " in frame " + std::to_string(hit->frame);
             }
             case Check::Count: {
                 long long n = 0;

@@ -131,7 +131,8 @@ public:
     double number(const char* what) {
         const Token& t = take(what);
         double v = 0;
-        if (t.quoted || !parseDouble(t.text, v)) fail(command_ + ": " + what + " must be a number, not " + inQuotes(t.text));
+        if (t.quoted || !parseDouble(t.text, v))
+            fail(command_ + ": " + what + " must be a number, not " + inQuotes(t.text));
         return v;
     }
     long long integer(const char* what) {
@@ -189,8 +190,8 @@ SceneRef sceneRef(const std::string& word, const std::filesystem::path& folder) 
 }
 
 // TYPE.MEMBER, with the type and the member checked against the registry.
-const TypeInfo& typeAndMember(const std::string& word, const std::string& command, bool operation,
-                              std::string& type, std::string& member) {
+const TypeInfo& typeAndMember(const std::string& word, const std::string& command, bool operation, std::string& type,
+                              std::string& member) {
     size_t dot = word.find('.');
     const char* kind = operation ? "TYPE.OPERATION" : "TYPE.FIELD";
     if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
@@ -198,7 +199,8 @@ const TypeInfo& typeAndMember(const std::string& word, const std::string& comman
     type = word.substr(0, dot);
     member = word.substr(dot + 1);
     const TypeInfo* info = Registry::instance().find(type);
-    if (!info) fail(command + ": unknown component type " + inQuotes(type) + closestName(type, Registry::instance().names()));
+    if (!info)
+        fail(command + ": unknown component type " + inQuotes(type) + closestName(type, Registry::instance().names()));
     std::vector<std::string> names;
     if (operation) {
         if (info->op(member)) return *info;
@@ -224,9 +226,9 @@ std::string eventPattern(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& checkNames() {
-    static const std::vector<std::string> names = {"shown",     "hidden", "active", "inactive", "enabled", "disabled",
-                                                   "text",      "field",  "timescale", "scene",  "setting", "tag",
-                                                   "position",  "seen",   "not-seen",  "count",  "order"};
+    static const std::vector<std::string> names = {"shown",    "hidden", "active",    "inactive", "enabled", "disabled",
+                                                   "text",     "field",  "timescale", "scene",    "setting", "tag",
+                                                   "position", "seen",   "not-seen",  "count",    "order"};
     return names;
 }
 
@@ -301,9 +303,9 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {
-        "scene", "register", "dt", "setting", "ads", "step", "run", "until", "click", "key",
-        "select", "move", "turn", "velocity", "ad", "call", "mark", "expect"};
+    static const std::vector<std::string> names = {"scene", "register", "dt",    "setting", "ads",    "step",
+                                                   "run",   "until",    "click", "key",     "select", "move",
+                                                   "turn",  "velocity", "ad",    "call",    "mark",   "expect"};
     return names;
 }
 
@@ -373,7 +375,9 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         c.keyAction = action == "down" ? KeyAction::Down : action == "up" ? KeyAction::Up : KeyAction::Tap;
         std::string key = w.word("the key");
         auto code = keyFromName(key);
-        if (!code) fail("key: unknown key " + inQuotes(key) + " (keys: 0-9, a-z, escape, back, return, space, up, down, left, right)");
+        if (!code)
+            fail("key: unknown key " + inQuotes(key) +
+                 " (keys: 0-9, a-z, escape, back, return, space, up, down, left, right)");
         c.keyCode = *code;
     } else if (name == "select") {
         c.op = Op::Select;
@@ -393,8 +397,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         const TypeInfo& type = typeAndMember(w.word("TYPE.OPERATION"), "call", true, c.type, c.operation);
         const OpInfo& op = *type.op(c.operation);
         if (!w.done()) c.arg = w.word("the argument");
-        if (op.arg == ArgKind::None && c.arg)
-            fail("call: " + c.type + "." + c.operation + " takes no argument");
+        if (op.arg == ArgKind::None && c.arg) fail("call: " + c.type + "." + c.operation + " takes no argument");
         if (op.arg != ArgKind::None && !c.arg)
             fail("call: " + c.type + "." + c.operation + " needs an argument (" + op.argTypeName + ")");
         long long i = 0;
@@ -409,8 +412,8 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
             bool known = parseInteger(*c.arg, i);
             for (auto& v : op.enumValues) known = known || v == *c.arg;
             if (!known)
-                fail("call: " + c.type + "." + c.operation + " takes a " + op.argTypeName + ", not " + inQuotes(*c.arg) +
-                     closestName(*c.arg, op.enumValues));
+                fail("call: " + c.type + "." + c.operation + " takes a " + op.argTypeName + ", not " +
+                     inQuotes(*c.arg) + closestName(*c.arg, op.enumValues));
         }
     } else if (name == "mark") {
         c.op = Op::Mark;

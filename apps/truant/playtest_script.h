@@ -25,25 +25,53 @@ struct Token {
 bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);
 
 enum class Op {
-    Scene, Register, Dt, Setting, AdsReady,        // set-ups, before or between frames
-    Step, Run, Until,                              // time
-    Click, Key, Select, Move, Turn, Velocity,      // acting like a player
-    AdWatched, Call,                               // acting like the platform
-    Mark, Expect,
+    Scene,
+    Register,
+    Dt,
+    Setting,
+    AdsReady,  // set-ups, before or between frames
+    Step,
+    Run,
+    Until,  // time
+    Click,
+    Key,
+    Select,
+    Move,
+    Turn,
+    Velocity,  // acting like a player
+    AdWatched,
+    Call,  // acting like the platform
+    Mark,
+    Expect,
 };
 
 enum class KeyAction { Down, Up, Tap };
 
 enum class Check {
-    Shown, Hidden, Active, Inactive, Enabled, Disabled, Text, Field, Timescale,
-    Scene, Setting, Tag, Position, Seen, NotSeen, Count, Order,
+    Shown,
+    Hidden,
+    Active,
+    Inactive,
+    Enabled,
+    Disabled,
+    Text,
+    Field,
+    Timescale,
+    Scene,
+    Setting,
+    Tag,
+    Position,
+    Seen,
+    NotSeen,
+    Count,
+    Order,
 };
 
 // A scene named in a script: a file (a path ending in .json, resolved against the
 // script's folder) or a name in the scene registry.
 struct SceneRef {
-    std::string name;             // as written
-    std::filesystem::path file;   // set for files
+    std::string name;            // as written
+    std::filesystem::path file;  // set for files
     bool isFile() const { return !file.empty(); }
 };
 
@@ -63,12 +91,12 @@ struct Expectation {
 struct Command {
     int line = 0;
     Op op = Op::Mark;
-    std::string object;              // object path (click, select, move, turn, velocity, call)
-    std::string key;                 // setting key
-    std::vector<SceneRef> scenes;    // scene (one), register (one or more)
-    double seconds = 0.0;            // dt, run, until's limit
-    long long integer = 0;           // step count, setting value, ads placement, select index
-    bool flag = false;               // setting absent, ads ready yes
+    std::string object;            // object path (click, select, move, turn, velocity, call)
+    std::string key;               // setting key
+    std::vector<SceneRef> scenes;  // scene (one), register (one or more)
+    double seconds = 0.0;          // dt, run, until's limit
+    long long integer = 0;         // step count, setting value, ads placement, select index
+    bool flag = false;             // setting absent, ads ready yes
     KeyAction keyAction = KeyAction::Down;
     Key keyCode = Key::Space;
     glm::vec3 vector{0.0f};          // move, turn, velocity

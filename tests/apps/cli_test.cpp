@@ -93,6 +93,48 @@ TEST_F(CommandLine, RunWithoutABuildListFails) {
     EXPECT_NE(err.str().find("the build's scene list is empty"), std::string::npos) << err.str();
 }
 
+TEST_F(CommandLine, RunPlaysAScenePerFrameAndWritesTheTrace) {
+    std::ofstream(folder / "assets" / "build.json") << R"({"scenes": [{"name": "Start", "file": "start.json"}]})";
+    std::ofstream(folder / "assets" / "start.json") << R"({"name": "Start", "assets": {"beep": {"kind": "sound"}},
+        "objects": [{"name": "Speaker", "components": [{"type": "AudioSource",
+                     "fields": {"clip": {"asset": "beep"}, "playOnEnable": true}}]}]})";
+    std::ofstream(folder / "other.json") << R"({"name": "Other", "objects": []})";
+    std::string trace = (folder / "trace.jsonl").string();
+    std::string data = (folder / "data").string();
+    ASSERT_EQ(
+        run({"run", "--assets", assets(), "--data-dir", data, "--seconds", "1", "--dt", "0.25", "--trace", trace}), 0)
+        << err.str();
+    std::ifstream in(trace);
+    std::vector<json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_FALSE(lines.empty());
+    std::vector<std::string> events;
+    for (auto& l : lines) events.push_back(l["event"]);
+    EXPECT_NE(std::find(events.begin(), events.end(), "scene Start"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "sound beep"), events.end());
+
+    // Without --trace the trace is the program's output.
+    ASSERT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--seconds", "0", "--scene",
+                   (folder / "other.json").string()}),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str(), "{\"frame\": 0, \"time\": 0, \"event\": \"scene Other\"}\n");
+    EXPECT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", "Nowhere"}), 1);
+}
+
+TEST_F(CommandLine, CheckAndSchema) {
+    std::ofstream(folder / "good.json") << R"({"name": "Good", "objects": [{"name": "A"}]})";
+    std::ofstream(folder / "bad.json")
+        << R"({"name": "Bad", "objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})";
+    EXPECT_EQ(run({"check", "--assets", assets(), (folder / "good.json").string()}), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(run({"check", "--assets", assets(), (folder / "good.json").string(), (folder / "bad.json").string()}), 1);
+    EXPECT_NE(out.str().find((folder / "bad.json").string() + ": /objects/1/id"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"schema"}), 0);
+    json schema = json::parse(out.str(), nullptr, false);
+    EXPECT_TRUE(schema.is_object());
+}
+
 TEST(Trace, OneJsonObjectPerLineWithShortestNumbers) {
     EXPECT_EQ(traceLine(0, 0.0, "scene Menu"), R"({"frame": 0, "time": 0, "event": "scene Menu"})");
     EXPECT_EQ(traceLine(3, 0.05, "log say \"hi\""), R"({"frame": 3, "time": 0.05, "event": "log say \"hi\""})");

@@ -1,6 +1,9 @@
 // The playtest language: parsing (words, strings, comments, paths, bad scripts) and
 // running each command against a small scene, with the exact failure messages.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "apps/playtest_probe.h"
 #include "platform/core/engine.h"
@@ -49,10 +52,17 @@ TEST(PlaytestPatterns, StarMatchesAnyRun) {
         bool match;
     };
     const Case cases[] = {
-        {"log hi", "log hi", true},   {"log hi", "log hi!", false}, {"log *", "log hi", true},
-        {"*", "", true},              {"log *", "log ", true},      {"log *", "warning x", false},
-        {"*Ride*", "anim P play onRide 0", true},                  {"a*b*c", "aXbYbZc", true},
-        {"a*b*c", "aXbYbZ", false},   {"**x", "yx", true},          {"", "", true},
+        {"log hi", "log hi", true},
+        {"log hi", "log hi!", false},
+        {"log *", "log hi", true},
+        {"*", "", true},
+        {"log *", "log ", true},
+        {"log *", "warning x", false},
+        {"*Ride*", "anim P play onRide 0", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"**x", "yx", true},
+        {"", "", true},
         {"", "x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(matchesPattern(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
@@ -130,7 +140,8 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"call Box Probe.Hit x", 1, R"(call: Probe.Hit takes a whole number, not "x")"},
         {"call Box Probe.Scale fast", 1, R"(call: Probe.Scale takes a number, not "fast")"},
         {"call Box Probe.SetFlag yes", 1, R"(call: Probe.SetFlag takes true or false, not "yes")"},
-        {"call Box Probe.SetState bussy", 1, R"(call: Probe.SetState takes a ProbeState, not "bussy" (did you mean "busy"?))"},
+        {"call Box Probe.SetState bussy", 1,
+         R"(call: Probe.SetState takes a ProbeState, not "bussy" (did you mean "busy"?))"},
         {"expect", 1, "expect: what to expect is missing"},
         {"expect enabled Box Canvs", 1, R"(expect enabled: unknown component type "Canvs" (did you mean "Canvas"?))"},
         {"expect field Box Probe.sped 1", 1, R"(expect field: Probe has no field "sped" (did you mean "speed"?))"},
@@ -182,7 +193,7 @@ struct RunCase {
     const char* name;
     const char* script;
     int failingLine;      // 0: the script passes
-    const char* message;  // the failure's message
+    std::string message;  // the failure's message
 };
 
 void checkCases(const std::vector<RunCase>& cases, const std::function<Outcome(const std::string&)>& run) {
@@ -204,31 +215,36 @@ TEST_F(PlaytestRun, CommandsThatPass) {
         {
             {"the build's first scene opens by itself", R"(
 expect scene Lobby
-expect count "scene Lobby" 1)", 0, ""},
+expect count "scene Lobby" 1)",
+             0, ""},
             {"a scene named first replaces the build's first", R"(
 scene Other
 expect scene Other
-expect not-seen "scene Lobby")", 0, ""},
+expect not-seen "scene Lobby")",
+             0, ""},
             {"own flag and hierarchy", R"(
 expect hidden UI/Panel
 expect shown UI/Start
 expect active UI/Start
 expect shown UI/Panel/Inner
-expect inactive UI/Panel/Inner)", 0, ""},
+expect inactive UI/Panel/Inner)",
+             0, ""},
             {"a click starts a routine that shows the panel 2 s later", R"(
 click UI/Start
 run 1.9
 expect hidden UI/Panel
 until shown UI/Panel max 0.2
 expect seen "log shown UI/Panel"
-expect active UI/Panel/Inner)", 0, ""},
+expect active UI/Panel/Inner)",
+             0, ""},
             {"dt sets the frame time", R"(
 dt 0.25
 click UI/Start
 step 7
 expect hidden UI/Panel
 step
-expect shown UI/Panel)", 0, ""},
+expect shown UI/Panel)",
+             0, ""},
             {"a tap is down one frame and up the next", R"(
 key tap space
 step
@@ -237,38 +253,44 @@ expect count "log up space" 0
 step
 expect count "log up space" 1
 step
-expect count "log held space" 1)", 0, ""},
+expect count "log held space" 1)",
+             0, ""},
             {"a key held over frames", R"(
 key down a
 step 3
 key up a
 step 2
 expect count "log held a" 3
-expect count "log up a" 1)", 0, ""},
+expect count "log up a" 1)",
+             0, ""},
             {"select fires the change only when the value changes", R"(
 select UI/Choice 2
 expect field UI/Choice Dropdown.value 2
 expect count "log ping" 1
 select UI/Choice 2
-expect count "log ping" 1)", 0, ""},
+expect count "log ping" 1)",
+             0, ""},
             {"move, turn and the world position", R"(
 move Box 1 2 3
 expect position Box 1 2 3
 turn Box 0 90 0
-expect position Box/Arm 2 2 3 ~0.001)", 0, ""},
+expect position Box/Arm 2 2 3 ~0.001)",
+             0, ""},
             {"velocity moves the object each physics step until set to zero", R"(
 velocity Box 0 0 2
 run 1
 expect position Box 0 0 2 ~0.05
 velocity Box 0 0 0
 run 1
-expect position Box 0 0 2 ~0.05)", 0, ""},
+expect position Box 0 0 2 ~0.05)",
+             0, ""},
             {"settings", R"(
 expect setting level absent
 setting level 4
 expect setting level 4
 setting level absent
-expect setting level absent)", 0, ""},
+expect setting level absent)",
+             0, ""},
             {"the advertising stand-in", R"(
 ads ready 2 yes
 call Logic Probe.AskAd 2
@@ -278,7 +300,8 @@ call Logic Probe.AskAd 2
 expect seen "ad ask-rewarded 2 no"
 step
 ad watched
-expect seen "log reward")", 0, ""},
+expect seen "log reward")",
+             0, ""},
             {"call with each kind of argument, and fields of each kind", R"(
 call Logic Probe.Hit 2
 expect field Logic Probe.lives 1
@@ -302,7 +325,8 @@ expect field Logic Probe.point [1,2,3.00001]
 expect field Logic Probe.names ["a","b"]
 expect field Logic Probe.tint 255 0 0 255
 expect field Logic Probe.sprite none
-expect field Logic Probe.canvas UI)", 0, ""},
+expect field Logic Probe.canvas UI)",
+             0, ""},
             {"text, tag, time scale, enabled", R"(
 expect text UI/Title "Say \"hi\" \\ bye"
 expect tag Group/Twin First
@@ -311,7 +335,8 @@ call Logic Probe.Pause
 expect timescale 0
 expect enabled UI Canvas
 call Logic Probe.CloseCanvas
-expect disabled UI Canvas)", 0, ""},
+expect disabled UI Canvas)",
+             0, ""},
             {"event windows, wildcards and order", R"(
 call Logic Probe.Ping
 call Logic Probe.Ping
@@ -323,12 +348,14 @@ call Logic Probe.Say "one two"
 expect seen "log one*"
 expect seen "*two"
 expect count "*" 1
-expect order "log one two")", 0, ""},
+expect order "log one two")",
+             0, ""},
             {"a later scene", R"(
 scene Other
 expect scene Other
 expect shown Alone
-expect seen "scene Other")", 0, ""},
+expect seen "scene Other")",
+             0, ""},
         },
         [this](const std::string& s) { return run(s); });
 }
@@ -340,7 +367,8 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
             {"hidden", "expect hidden UI/Start", 1, R"(expected "UI/Start" hidden, found it shown)"},
             {"active", "expect active UI/Panel/Inner", 1,
              R"(expected "UI/Panel/Inner" active in hierarchy, found it inactive (it is shown, but a parent is hidden))"},
-            {"inactive", "expect inactive UI/Start", 1, R"(expected "UI/Start" inactive in hierarchy, found it active)"},
+            {"inactive", "expect inactive UI/Start", 1,
+             R"(expected "UI/Start" inactive in hierarchy, found it active)"},
             {"no object", "step\nexpect shown Nowhere", 2, R"(no object at "Nowhere")"},
             {"no component", "expect enabled Logic Button", 1, R"("Logic" has no Button component)"},
             {"disabled", "expect disabled UI Canvas", 1, R"(expected Canvas on "UI" disabled, found it enabled)"},
@@ -375,14 +403,16 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
              R"(expected "log ping" then "scene Lobby" in that order since the start, found "log ping" but no "scene Lobby" after it)"},
             {"order, first missing", "expect order \"log x\" \"log y\"", 1,
              R"(expected "log x" then "log y" in that order since the start, found no "log x")"},
-            {"until", "until shown UI/Panel max 1", 1, R"(gave up after 1 s: expected "UI/Panel" shown, found it hidden)"},
+            {"until", "until shown UI/Panel max 1", 1,
+             R"(gave up after 1 s: expected "UI/Panel" shown, found it hidden)"},
             {"click a hidden button", "click UI/Panel/Ok", 1,
              R"(cannot click "UI/Panel/Ok": it is inactive in hierarchy (a parent is hidden))"},
             {"click a locked button", "click UI/Locked", 1, R"(cannot click "UI/Locked": it is not interactable)"},
             {"click on a disabled canvas", "call Logic Probe.CloseCanvas\nclick UI/Start", 2,
              R"(cannot click "UI/Start": its canvas on "UI" is disabled)"},
             {"click no button", "click Box", 1, R"("Box" has no Button component)"},
-            {"select out of range", "select UI/Choice 3", 1, R"(cannot select option 3 of "UI/Choice": it has 3 options)"},
+            {"select out of range", "select UI/Choice 3", 1,
+             R"(cannot select option 3 of "UI/Choice": it has 3 options)"},
             {"select no dropdown", "select Box 0", 1, R"("Box" has no Dropdown component)"},
             {"call no component", "call Box Probe.Ping", 1, R"("Box" has no Probe component)"},
             {"call with a missing object", "call Logic Probe.Aim Nowhere", 1, R"(no object at "Nowhere")"},
@@ -420,6 +450,71 @@ TEST_F(PlaytestRun, AGivenDataFolderIsShared) {
     Outcome o = run("expect setting level 3");
     EXPECT_TRUE(o.ok) << o.message;
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace truant::playtest
+
+// ---------------------------------------------------------------- scene files
+
+namespace truant::playtest {
+namespace {
+
+class PlaytestFiles : public ::testing::Test {
+protected:
+    PlaytestFiles() {
+        Log::setEchoToStderr(false);
+        folder = std::filesystem::temp_directory_path() / ("truant-playtest-files-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "assets" / "scenes");
+        std::filesystem::create_directories(folder / "tests");
+        write("assets/build.json", R"({"scenes": [{"name": "Level", "file": "scenes/level.json"}]})");
+        write("assets/scenes/level.json", R"({"name": "Level", "objects": [{"name": "Old"}]})");
+        write("tests/new_level.json", R"({"name": "Level", "objects": [{"name": "New"}]})");
+        write("tests/extra.json", R"({"name": "Extra", "objects": [{"name": "Thing", "tag": "Player"}]})");
+        write("tests/broken.json",
+              R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "Buton"}]}]})");
+        write("tests/nameless.json", R"({"objects": []})");
+        options.assetsDir = folder / "assets";
+    }
+    ~PlaytestFiles() override { std::filesystem::remove_all(folder); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+    Outcome run(const std::string& script) { return runScript(script, folder / "tests", options); }
+
+    std::filesystem::path folder;
+    GameOptions options;
+};
+
+TEST_F(PlaytestFiles, ScenesFromFilesAndTheBuildList) {
+    checkCases(
+        {
+            {"the build's first scene", "expect scene Level\nexpect shown Old", 0, ""},
+            {"a file relative to the script", "scene extra.json\nexpect scene Extra\nexpect tag Thing Player", 0, ""},
+            {"a registered file loads by name",
+             "register extra.json\nexpect scene Level\nscene Extra\nexpect shown Thing", 0, ""},
+            {"a file replaces the build entry of its name for the rest of the run", R"(
+scene new_level.json
+expect shown New
+scene extra.json
+scene Level
+expect shown New)",
+             0, ""},
+            {"a bad file", "scene broken.json", 1,
+             R"(scene "Broken" could not be loaded: )" + (folder / "tests" / "broken.json").string() +
+                 R"(: /objects/0/components/0/type: unknown component type "Buton" (did you mean "Button"?))"},
+            {"a file without a name", "register nameless.json", 1,
+             "cannot use the scene file \"nameless.json\": " + (folder / "tests" / "nameless.json").string() +
+                 R"(: /: a scene needs a "name" (a non-empty string))"},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
+TEST_F(PlaytestFiles, BrokenAssetsFailEveryScript) {
+    write("assets/build.json", "{");
+    Outcome o = run("step");
+    ASSERT_FALSE(o.ok);
+    EXPECT_EQ(o.line, 0);
+    EXPECT_EQ(o.message.rfind("the game's assets could not be loaded: ", 0), 0u) << o.message;
 }
 
 }  // namespace

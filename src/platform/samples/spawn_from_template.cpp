@@ -4,10 +4,7 @@
 namespace truant {
 
 void SpawnFromTemplate::Spawn() {
-    Engine& e = engine();
-    GameObject* prototype = e.object(prefab->prototype);
-    if (!prototype) throwMissing("the prototype of template \"" + prefab->name() + "\"");
-    GameObject& copy = e.instantiate(*prototype, parent.get());
+    GameObject& copy = instantiateTemplate(*prefab, parent.get());
     Log::info("spawned " + copy.path());
 }
 
