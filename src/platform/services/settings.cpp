@@ -143,7 +143,11 @@ bool Settings::save() {
         return false;
     }
     json doc = json::object();
-    for (auto& [k, v] : values_) std::visit([&](auto& x) { doc[k] = x; }, v);
+    // A named copy of the key: clang 14 cannot capture a structured binding.
+    for (auto& [k, v] : values_) {
+        const std::string& key = k;
+        std::visit([&](auto& x) { doc[key] = x; }, v);
+    }
     std::string data = doc.dump(2) + "\n";
 
     std::error_code ec;
