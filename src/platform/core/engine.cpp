@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/widgets.h"
 
 namespace truant {
 
@@ -21,6 +22,9 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    settings_.save();
+    // Whoever listened to the trace may be gone already; the teardown is not traced.
+    traceSinks_.clear();
     Log::removeSink(logToken_);
     scenes_.reset();
     clearScene();
@@ -100,7 +104,8 @@ void Engine::unlink(GameObject& child) {
 
 bool Engine::parentActive(const GameObject& o) const {
     if (GameObject* p = object(o.transform_.parent_)) return p->activeInHierarchy_;
-    return !o.detached_ && std::find(roots_.begin(), roots_.end(), o.id()) != roots_.end();
+    // A parentless object that is not detached is a root of the scene.
+    return !o.detached_;
 }
 
 bool GameObject::inScene() const {
@@ -127,7 +132,12 @@ Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
     for (auto& f : type.fields) f.label(self);
     o.components_.push_back(std::move(owned));
     listsDirty_ = true;
-    if (o.activeInHierarchy_) becameActive(o);
+    // Only the new component is set up here: the others may be inside their own hooks.
+    if (o.activeInHierarchy_) {
+        c->awoken_ = true;
+        call(*c, "when created", [&] { c->awake(); });
+        refreshActiveAndEnabled(*c);
+    }
     return *c;
 }
 
@@ -334,7 +344,7 @@ GameObject& Engine::cloneSubtree(const GameObject& original, Remap& remap, Trans
     return *object(copyId);
 }
 
-GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
+GameObject& Engine::copyDetached(const GameObject& original) {
     Remap remap;
     GameObject& copy = cloneSubtree(original, remap, nullptr);
     // Point references inside the copied subtree at the copy.
@@ -345,23 +355,31 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
             void* self = c->type_->self(*c);
             for (auto& f : c->type_->fields) f.remap(self, remap);
         }
+    return copy;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
+    GameObject& copy = copyDetached(original);
     ObjectId id = copy.id();
-    GameObject& live = *object(id);
     if (parent) {
-        live.detached_ = false;
-        linkChild(parent->gameObject(), live);
-        propagateActive(live);
+        copy.detached_ = false;
+        linkChild(parent->gameObject(), copy);
+        propagateActive(copy);
     } else {
-        attachToScene(live);
+        attachToScene(copy);
     }
     listsDirty_ = true;
     return *object(id);
 }
 
 GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
-    GameObject& copy = instantiate(original, nullptr);
+    GameObject& copy = copyDetached(original);
+    ObjectId id = copy.id();
+    // Placed before it joins the scene, so its "when created" sees where it is.
     copy.transform().setPositionAndRotation(position, rotation);
-    return copy;
+    attachToScene(copy);
+    listsDirty_ = true;
+    return *object(id);
 }
 
 // ---------------------------------------------------------------- look-ups
@@ -407,7 +425,7 @@ Component* Engine::findComponentOfType(const TypeInfo& type, bool includeInactiv
     forEachObject(
         [&](GameObject& o) {
             for (auto& c : o.components_)
-                if (type.matches(*c) && (includeInactive || c->enabled_)) {
+                if (type.matches(*c)) {
                     found = c.get();
                     return false;
                 }
@@ -561,7 +579,8 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeDue(clock_.time, clock_.frameCount);
     // 6. late per-frame calls
     runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
-    // 7. GUI drawing
+    // 7. GUI drawing: labels are drawn afresh every frame
+    gui::beginFrame();
     runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
