@@ -7,14 +7,14 @@ namespace {
 
 std::vector<std::string> journal;
 
-struct SceneProbe : Component {
+struct SceneLoadProbe : Component {
     void awake() override { journal.push_back(gameObject().name() + " created"); }
     void onDestroy() override { journal.push_back(gameObject().name() + " removed"); }
 };
 
 }  // namespace
 
-REGISTER_COMPONENT(SceneProbe) {}
+REGISTER_COMPONENT(SceneLoadProbe) {}
 
 namespace {
 
@@ -24,7 +24,7 @@ public:
     SlicedJob(std::string name, int slices) : name_(std::move(name)), slices_(slices) {}
     bool step(Engine& engine) override {
         GameObject& o = engine.createDetached(name_ + " part " + std::to_string(done_));
-        o.addComponent<SceneProbe>();
+        o.addComponent<SceneLoadProbe>();
         roots_.push_back(o.id());
         return ++done_ == slices_;
     }
@@ -44,8 +44,8 @@ protected:
         for (const char* name : {"Menu", "Level", "Other"})
             engine.scenes().registerBuilder(name, [name](SceneBuilder& b) {
                 GameObject& root = b.root(std::string(name) + " root");
-                root.addComponent<SceneProbe>();
-                b.child(root, std::string(name) + " child").addComponent<SceneProbe>();
+                root.addComponent<SceneLoadProbe>();
+                b.child(root, std::string(name) + " child").addComponent<SceneLoadProbe>();
             });
         engine.scenes().registerScene("Big", [] { return std::make_unique<SlicedJob>("Big", 4); });
         engine.scenes().setBuildOrder({"Menu", "Level", "Other", "Big"});
