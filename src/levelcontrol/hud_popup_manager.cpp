@@ -37,8 +37,12 @@ void HUD_PopupManager::start() {
 void HUD_PopupManager::onShowHUD() {
     HUD->setEnabled(true);
     switch (currentPlayerState(*this)) {
-        case PlayerState::onFoot: PlayerControls->setEnabled(true); break;
-        case PlayerState::onRide: VehicleCanvas->setEnabled(true); break;
+        case PlayerState::onFoot:
+            PlayerControls->setEnabled(true);
+            break;
+        case PlayerState::onRide:
+            VehicleCanvas->setEnabled(true);
+            break;
     }
 }
 
@@ -75,7 +79,9 @@ void HUD_PopupManager::onshowcontrol() {
             joystick().domove = false;
             PlayerControls->gameObject().setActive(true);
             break;
-        case PlayerState::onRide: VehicleCanvas->setEnabled(true); break;
+        case PlayerState::onRide:
+            VehicleCanvas->setEnabled(true);
+            break;
     }
 }
 

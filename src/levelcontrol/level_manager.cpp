@@ -71,7 +71,8 @@ void LevelManager::SetPlayerStartState() {
     }
 
     if (MovePlayerToTransform)
-        Player->transform().setPositionAndRotation(PlayerInitialPosition->position(), PlayerInitialPosition->rotation());
+        Player->transform().setPositionAndRotation(PlayerInitialPosition->position(),
+                                                   PlayerInitialPosition->rotation());
     if (MoveVehicleToTransform)
         Playervehicle->transform().setPositionAndRotation(VehicleInitialPosition->position(),
                                                           VehicleInitialPosition->rotation());

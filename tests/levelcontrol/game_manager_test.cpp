@@ -28,23 +28,39 @@ TEST_F(GameManagerTest, AdvertStepOrders) {
         std::vector<std::string> adverts;
     };
     const std::vector<Case> cases = {
-        {"success, video at 3 but not 2", &GameManager::onSuccess, {3},
+        {"success, video at 3 but not 2",
+         &GameManager::onSuccess,
+         {3},
          {"ad ask-rewarded 2 no", "ad ask-rewarded 3 yes", "ad show-rewarded 3"}},
-        {"success, none ready", &GameManager::onSuccess, {},
+        {"success, none ready",
+         &GameManager::onSuccess,
+         {},
          {"ad ask-rewarded 2 no", "ad ask-rewarded 3 no", "ad ask-rewarded 4 no", "ad show-interstitial 3"}},
-        {"failure, none ready", &GameManager::onFail, {},
+        {"failure, none ready",
+         &GameManager::onFail,
+         {},
          {"ad ask-rewarded 2 no", "ad ask-rewarded 3 no", "ad ask-rewarded 4 no", "ad show-interstitial 4"}},
         {"failure, video at 2", &GameManager::onFail, {2, 3}, {"ad ask-rewarded 2 yes", "ad show-rewarded 2"}},
-        {"pause, none ready", &GameManager::OnPause, {},
+        {"pause, none ready",
+         &GameManager::OnPause,
+         {},
          {"ad ask-rewarded 2 no", "ad ask-rewarded 3 no", "ad ask-rewarded 4 no", "ad show-interstitial 1"}},
-        {"start-OK, none ready", &GameManager::StartOK, {},
+        {"start-OK, none ready",
+         &GameManager::StartOK,
+         {},
          {"ad ask-rewarded 2 no", "ad ask-rewarded 3 no", "ad ask-rewarded 4 no", "ad show-interstitial 0"}},
-        {"start-OK, video at 4", &GameManager::StartOK, {0, 1, 4},
+        {"start-OK, video at 4",
+         &GameManager::StartOK,
+         {0, 1, 4},
          {"ad ask-rewarded 2 no", "ad ask-rewarded 3 no", "ad ask-rewarded 4 yes", "ad show-rewarded 4"}},
-        {"video skip, video at 3", &GameManager::onVideoSkip, {3},
+        {"video skip, video at 3",
+         &GameManager::onVideoSkip,
+         {3},
          {"ad ask-rewarded 0 no", "ad ask-rewarded 1 no", "ad ask-rewarded 2 no", "ad ask-rewarded 3 yes",
           "ad show-rewarded 3"}},
-        {"video skip, none ready", &GameManager::onVideoSkip, {},
+        {"video skip, none ready",
+         &GameManager::onVideoSkip,
+         {},
          {"ad ask-rewarded 0 no", "ad ask-rewarded 1 no", "ad ask-rewarded 2 no", "ad ask-rewarded 3 no",
           "ad ask-rewarded 4 no", "ad show-interstitial 1"}},
     };
@@ -75,7 +91,7 @@ TEST_F(GameManagerTest, SuccessUnlocksTheNextLevelTwoSecondsBeforeThePopup) {
     EXPECT_TRUE(hud().LevelUpPopup->activeSelf());
     EXPECT_TRUE(hud().PopCanvas->enabled());
     EXPECT_FALSE(hud().VehicleCanvas->enabled());
-    EXPECT_EQ(engine.timeScale(), 1.0);  // the level goes on behind the popup
+    EXPECT_EQ(engine.timeScale(), 1.0);                    // the level goes on behind the popup
     EXPECT_TRUE(eventsStartingWith("sound win").empty());  // ended from outside: no win sound
 }
 

@@ -50,7 +50,7 @@ TEST_F(LevelManagerTest, TimerTextsAndFailureInTheFrameTheTimeRunsOut) {
     step(0.5);  // reaches 0
     EXPECT_FALSE(lm().UseTimer);
     EXPECT_EQ(eventsStartingWith("ad show-interstitial 4").size(), 1u);
-    EXPECT_EQ(lm().CurrentObjectiveCount, 0);  // objectives completed
+    EXPECT_EQ(lm().CurrentObjectiveCount, 0);               // objectives completed
     EXPECT_TRUE(eventsStartingWith("sound lose").empty());  // a time-out plays no sound
 }
 
@@ -101,7 +101,7 @@ TEST_F(LevelManagerTest, OnlyTheCurrentObjectiveCountsAndTheLastCountsAgain) {
     EXPECT_EQ(lm().ObjectiveName, "");
     EXPECT_EQ(lm().ObjectiveTimer, 0.0f);
     EXPECT_GE(log.count("No Objective Found"), 1);
-    EXPECT_EQ(hud().ObjectiveList->value(), 2);  // stays on the last entry
+    EXPECT_EQ(hud().ObjectiveList->value(), 2);        // stays on the last entry
     EXPECT_THAT(events(), ElementsAre("sound task"));  // no second success
 }
 
@@ -114,7 +114,7 @@ TEST_F(LevelManagerTest, EmptyTableFailsATimedLevelOnTheFirstTimerFrame) {
     EXPECT_TRUE(hud().ObjectiveList->options.empty());
     EXPECT_EQ(lm().ObjectiveName, "");
     EXPECT_GE(log.count("No Objective Found"), 2);  // name and time of objective 0
-    lm().TaskCompleted("");  // the empty name is "current" but never the last
+    lm().TaskCompleted("");                         // the empty name is "current" but never the last
     EXPECT_TRUE(eventsStartingWith("ad show-interstitial 3").empty());
     startPlaying();
     step();
@@ -175,7 +175,7 @@ TEST_F(LevelManagerTest, StartTimeLineWithCutscene) {
     EXPECT_EQ(log.count("inCutscene"), 1);
     runFor(4.0);
     EXPECT_NEAR(timeOf("fade cover 1"), 3.0, 0.02);
-    EXPECT_FALSE(cutsceneCamera->activeSelf());   // off at T + 0.5
+    EXPECT_FALSE(cutsceneCamera->activeSelf());              // off at T + 0.5
     EXPECT_EQ(eventsStartingWith("fade cover").size(), 2u);  // requested again by the end of the cutscene
     EXPECT_FALSE(hud().CutSceneSkip->gameObject().activeSelf());
     EXPECT_EQ(eventsStartingWith("sound click").size(), 1u);

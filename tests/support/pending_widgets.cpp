@@ -33,7 +33,9 @@ void Dropdown::setValue(int v) {
     onValueChanged.invoke();
 }
 void Dropdown::clearOptions() { options.clear(); }
-void Dropdown::addOptions(const std::vector<std::string>& more) { options.insert(options.end(), more.begin(), more.end()); }
+void Dropdown::addOptions(const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+}
 void Dropdown::show() { expanded_ = true; }
 void Dropdown::hide() { expanded_ = false; }
 void Dropdown::refreshShownValue() {}
