@@ -148,7 +148,7 @@ void GameManager::onNextLevel() {
 
 void GameManager::onRateUs() {
     playClick();
-    storepage::open();
+    engine().openUrl(storePageAddress());
 }
 
 void GameManager::OnRateUsLater() { playClick(); }

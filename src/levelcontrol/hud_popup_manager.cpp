@@ -1,6 +1,5 @@
 #include "levelcontrol/hud_popup_manager.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "levelcontrol/audio_manager.h"
@@ -89,9 +88,7 @@ void HUD_PopupManager::setObjectiveList(const std::list<std::string>& l, int Val
     Dropdown& list = *ObjectiveList;
     list.clearOptions();
     list.addOptions(std::vector<std::string>(l.begin(), l.end()));
-    // An empty list keeps its selection; otherwise the selection stays within the entries.
-    if (list.options.empty()) return;
-    list.setValue(std::clamp(Val, 0, static_cast<int>(list.options.size()) - 1));
+    list.setValue(Val);  // the dropdown keeps it within the entries
 }
 
 void HUD_PopupManager::ShowMessage(std::string Message, float time) {

@@ -213,8 +213,8 @@ TEST_F(GameManagerTest, RateOpensTheStorePage) {
     step();
     clearTrace();
     gm().onRateUs();
-    EXPECT_EQ(events(), (std::vector<std::string>{"sound click", std::string("url ") + storepage::kDefaultAddress}));
-    engine.settings().setString(storepage::kSettingsKey, "https://example.org/truant");
+    EXPECT_EQ(events(), (std::vector<std::string>{"sound click", std::string("url ") + kDefaultStorePage}));
+    engine.settings().setString(kStorePageKey, "https://example.org/truant");
     clearTrace();
     gm().onRateUs();
     EXPECT_EQ(events().back(), "url https://example.org/truant");

@@ -104,9 +104,10 @@ TEST_F(HudTest, NoJoystickStopsTheControlSwitchesAtThatStep) {
 }
 
 TEST_F(HudTest, ObjectiveListSelectionIsClamped) {
+    // Clearing the entries puts the selection back on the first one without a
+    // notification; selecting then notifies only when it moves from there.
     struct Case {
         std::list<std::string> entries;
-        int initial;
         int asked;
         int selected;
         int notifications;
@@ -116,16 +117,18 @@ TEST_F(HudTest, ObjectiveListSelectionIsClamped) {
     Dropdown& list = *hud().ObjectiveList;
     int notified = 0;
     list.onValueChanged.addListener([&] { ++notified; });
-    for (const Case& c : {Case{{"a", "b", "c"}, 0, 1, 1, 1}, Case{{"a", "b", "c"}, 0, 7, 2, 1},
-                          Case{{"a", "b"}, 1, -3, 0, 1}, Case{{"a", "b"}, 1, 1, 1, 0}, Case{{}, 1, 0, 1, 0}}) {
+    for (const Case& c : {Case{{"a", "b", "c"}, 1, 1, 1}, Case{{"a", "b", "c"}, 7, 2, 1}, Case{{"a", "b"}, -3, 0, 0},
+                          Case{{"a", "b"}, 0, 0, 0}, Case{{}, 2, 0, 0}}) {
         list.options = {"x", "y", "z"};
-        list.setValue(c.initial);
+        list.setValueWithoutNotify(2);
         notified = 0;
         hud().setObjectiveList(c.entries, c.asked);
         EXPECT_EQ(list.options, std::vector<std::string>(c.entries.begin(), c.entries.end()));
         EXPECT_EQ(list.value(), c.selected) << "asked " << c.asked;
         EXPECT_EQ(notified, c.notifications) << "asked " << c.asked;
     }
+    hud().setObjectiveList({"Reach the gate", "Run home"}, 1);
+    EXPECT_EQ(list.captionText->text, "Run home");
 }
 
 TEST_F(HudTest, TheFirstMessagesHideRemovesASecondMessageEarly) {

@@ -57,6 +57,8 @@ void SpineTest::load(const Options& opt) {
         auto& getOut = canvasChild<Button>(b, vehicleCanvas.gameObject(), "GetOutOfCar");
         auto& action = canvasChild<Button>(b, hudCanvas.gameObject(), "ActionButton");
         auto& objectives = canvasChild<Dropdown>(b, hudCanvas.gameObject(), "ObjectiveList");
+        objectives.templateObject = b.child(objectives.gameObject(), "Template");
+        objectives.captionText = b.child(objectives.gameObject(), "Label").addComponent<Text>();
         auto& popCanvas = canvasChild<Canvas>(b, ui, "PopCanvas");
         GameObject& pausePopup = b.child(popCanvas.gameObject(), "PausePopup");
         GameObject& levelUp = b.child(popCanvas.gameObject(), "LevelUpPopup");

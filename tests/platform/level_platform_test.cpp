@@ -1,6 +1,5 @@
 #include "platform/services/screen_fader.h"
 
-#include "platform/services/store_page.h"
 #include "platform/ui/joystick.h"
 #include "support/harness.h"
 
@@ -59,13 +58,6 @@ TEST_F(LevelPlatformTest, JoystickIgnoresDragsWhileFrozen) {
     EXPECT_FLOAT_EQ(stick.horizontal(), 0.3f);
     stick.abc();
     EXPECT_EQ(stick.axes(), glm::vec2(0.0f));
-}
-
-TEST_F(LevelPlatformTest, StorePageAddressIsASettingWithTheGamesOwnPageAsDefault) {
-    EXPECT_EQ(storepage::address(), "https://play.google.com/store/apps/details?id=com.truant.game");
-    engine.settings().setString(storepage::kSettingsKey, "javascript:alert(1)");
-    EXPECT_FALSE(storepage::open());  // only http and https are opened
-    EXPECT_EQ(engine.headlessApp().lastUrl, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/widgets.h"
 
 namespace truant {
 
@@ -22,6 +23,8 @@ Engine::Engine()
 
 Engine::~Engine() {
     settings_.save();
+    // Whoever listened to the trace may be gone already; the teardown is not traced.
+    traceSinks_.clear();
     Log::removeSink(logToken_);
     scenes_.reset();
     clearScene();
@@ -563,7 +566,8 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeDue(clock_.time, clock_.frameCount);
     // 6. late per-frame calls
     runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
-    // 7. GUI drawing
+    // 7. GUI drawing: labels are drawn afresh every frame
+    gui::beginFrame();
     runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);

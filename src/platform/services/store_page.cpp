@@ -2,13 +2,11 @@
 
 #include "platform/core/engine.h"
 
-namespace truant::storepage {
+namespace truant {
 
-std::string address() {
-    std::string a = engine().settings().getString(kSettingsKey, kDefaultAddress);
-    return a.empty() ? kDefaultAddress : a;
+std::string storePageAddress() {
+    std::string address = Engine::current().settings().getString(kStorePageKey, kDefaultStorePage);
+    return address.empty() ? kDefaultStorePage : address;
 }
 
-bool open() { return engine().openUrl(address()); }
-
-}  // namespace truant::storepage
+}  // namespace truant

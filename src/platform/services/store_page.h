@@ -1,16 +1,14 @@
 #pragma once
-// The address of the game's page in the app store. The rate buttons open it and the
-// share message carries it; all of them read it here.
+// The address of the game's page in the app store: opened by the rate buttons and
+// carried by the share message. One setting, read from one place.
 #include <string>
 
-namespace truant::storepage {
+namespace truant {
 
-// Settings key that overrides the address (a build for another store sets it).
-inline constexpr const char* kSettingsKey = "storepage";
-inline constexpr const char* kDefaultAddress = "https://play.google.com/store/apps/details?id=com.truant.game";
+inline constexpr const char* kStorePageKey = "store_page";
+inline constexpr const char* kDefaultStorePage = "https://play.google.com/store/apps/details?id=com.truant.game";
 
-std::string address();
-// Opens the address with the device's address opener; false when it was refused.
-bool open();
+// The settings string "store_page", or the game's own page when it is unset or empty.
+std::string storePageAddress();
 
-}  // namespace truant::storepage
+}  // namespace truant
