@@ -24,9 +24,7 @@ void HUD_PopupManager::start() {
     fader = engine().findObjectOfType<ScreenFader>();
     if (!fader) {
         TemplateAsset& tmpl = faderPrefab.require();
-        GameObject* prototype = engine().object(tmpl.prototype);
-        if (!prototype) throwMissing("prototype object of the template \"" + tmpl.name() + "\" (faderPrefab)");
-        GameObject& copy = engine().instantiate(*prototype);
+        GameObject& copy = instantiateTemplate(tmpl);
         fader = copy.getComponentInChildren<ScreenFader>(true);
         if (!fader) throwMissing("ScreenFader on the copy of faderPrefab \"" + tmpl.name() + "\"");
     }
