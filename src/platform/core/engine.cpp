@@ -21,6 +21,7 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    settings_.save();
     Log::removeSink(logToken_);
     scenes_.reset();
     clearScene();
@@ -100,7 +101,8 @@ void Engine::unlink(GameObject& child) {
 
 bool Engine::parentActive(const GameObject& o) const {
     if (GameObject* p = object(o.transform_.parent_)) return p->activeInHierarchy_;
-    return !o.detached_ && std::find(roots_.begin(), roots_.end(), o.id()) != roots_.end();
+    // A parentless object that is not detached is a root of the scene.
+    return !o.detached_;
 }
 
 bool GameObject::inScene() const {
@@ -407,7 +409,7 @@ Component* Engine::findComponentOfType(const TypeInfo& type, bool includeInactiv
     forEachObject(
         [&](GameObject& o) {
             for (auto& c : o.components_)
-                if (type.matches(*c) && (includeInactive || c->enabled_)) {
+                if (type.matches(*c)) {
                     found = c.get();
                     return false;
                 }
