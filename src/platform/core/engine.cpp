@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/widgets.h"
 
 namespace truant {
 
@@ -563,7 +564,8 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeDue(clock_.time, clock_.frameCount);
     // 6. late per-frame calls
     runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
-    // 7. GUI drawing
+    // 7. GUI drawing: labels are drawn afresh every frame
+    gui::beginFrame();
     runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);

@@ -1,6 +1,8 @@
 #pragma once
 // UI widgets as headless models; the window front end draws them. Positions are in a
-// 1920x1080 reference resolution, scaled to the screen.
+// 1920x1080 reference resolution, scaled to the screen. Screen rectangles are in pixels
+// with the origin at the top-left and y growing downwards, as immediate-mode labels are;
+// anchors and pivots use the same orientation ((0, 0) is the top-left corner).
 #include <glm/vec2.hpp>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@ namespace truant {
 struct ScreenRect {
     glm::vec2 min{0.0f};
     glm::vec2 size{0.0f};
-    bool contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y; }
+    bool contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y;
+    }
 };
 
 inline constexpr glm::vec2 kReferenceResolution{1920.0f, 1080.0f};
@@ -27,8 +31,12 @@ public:
     glm::vec2 pivot{0.5f, 0.5f};   // in its own rectangle, 0..1
     glm::vec2 position{0.0f};      // offset of the pivot from the anchor, reference pixels
     glm::vec2 size{100.0f, 40.0f};
-    // The rectangle on a screen of the given size (the parent's rectangle, or the screen).
+    // The rectangle on a screen of the given size, placed in the parent's rectangle (the
+    // nearest ancestor with a RectTransform), or in the whole screen. Sizes and offsets
+    // scale uniformly by the geometric mean of the two axis ratios to the reference
+    // resolution, so shapes keep their proportions; anchors adapt to the aspect ratio.
     ScreenRect screenRect(glm::vec2 screenSize) const;
+    static float scaleFactor(glm::vec2 screenSize);
 };
 
 // Its enabled flag switches drawing and input on and off without touching its object.
@@ -41,13 +49,19 @@ class Button : public Component {
 public:
     bool interactable = true;
     Event onClick;
-    // Active in hierarchy, its nearest canvas enabled, and interactable.
+    // Active in hierarchy, the button component enabled, its nearest canvas enabled (a
+    // button under no canvas is not drawn and cannot be clicked), and interactable.
     bool canClick() const;
     // Runs onClick when the button can be clicked; false (nothing runs) otherwise.
     bool click();
 };
 
 enum class TextAlignment { left, center, right };
+template <>
+struct EnumTraits<TextAlignment> {
+    static constexpr const char* name = "TextAlignment";
+    static inline const std::vector<std::pair<std::string, int>> values = {{"left", 0}, {"center", 1}, {"right", 2}};
+};
 
 class Text : public Component {
 public:
@@ -58,6 +72,12 @@ public:
 };
 
 enum class FillMethod { none, horizontal, vertical, radial };
+template <>
+struct EnumTraits<FillMethod> {
+    static constexpr const char* name = "FillMethod";
+    static inline const std::vector<std::pair<std::string, int>> values = {
+        {"none", 0}, {"horizontal", 1}, {"vertical", 2}, {"radial", 3}};
+};
 
 class Image : public Component {
 public:
@@ -65,7 +85,7 @@ public:
     Color color{255, 255, 255, 255};
     FillMethod fillMethod = FillMethod::none;
     float fillAmount() const { return fillAmount_; }
-    void setFillAmount(float amount);  // clamped to [0, 1]
+    void setFillAmount(float amount);  // clamped to [0, 1]; not a number counts as 0
 
 private:
     float fillAmount_ = 1.0f;
@@ -84,12 +104,18 @@ public:
     // Clamped to the options (left unchanged when there are none); onValueChanged
     // runs only when the value changes.
     void setValue(int v);
+    // The same clamp, without onValueChanged (scene data, copies).
+    void setValueWithoutNotify(int v);
+    // Removes every option and selects entry 0, without onValueChanged.
     void clearOptions();
     void addOptions(const std::vector<std::string>& more);
     void show();  // opens the list
     void hide();  // closes it
     bool isExpanded() const { return expanded_; }
     void refreshShownValue();  // caption text shows the selected option
+
+    void awake() override;  // the list starts closed
+    void start() override;  // the caption shows the selected option
 
 private:
     int value_ = 0;
