@@ -204,11 +204,12 @@ TEST_F(LevelSelectTest, ButtonWithoutImageStopsTheScreenWithAnError) {
     loadScene("levelselecion", [&](SceneBuilder& b) {
         GameObject& container = b.root("Levels");
         b.child(container, "Level1");
+        b.child(container, "Level2");  // locked on a fresh install
         auto& m = b.root("LevelManager").addComponent<levelmanager>();
         m.container = container;
     });
     step();
-    EXPECT_TRUE(log.contains("the Image of level button \"Levels/Level1\"")) << log.dump();
+    EXPECT_TRUE(log.contains("the Image of level button \"Levels/Level2\"")) << log.dump();
 }
 
 // ---- the level scene
@@ -272,8 +273,7 @@ TEST_F(LevelSwitchTest, ALevelWithNoRootOpensLevelOneWithAWarning) {
         EXPECT_EQ(activeLevel(), 1) << c.store;
         EXPECT_TRUE(log.contains("opening level 1")) << c.store;
         // The level manager reads "key" as the level played: it must agree with the root.
-        if (!c.useMyKey) EXPECT_EQ(engine.settings().getInt("key"), 1) << c.store;
-        if (c.useMyKey) EXPECT_EQ(engine.settings().getInt("key"), 2) << c.store;
+        EXPECT_EQ(engine.settings().getInt("key"), c.useMyKey ? 2 : 1) << c.store;
     }
 }
 

@@ -1,8 +1,8 @@
 // Share, the scene-switch buttons through the fader, and the pointer lock.
+#include "frontend/share.h"
 #include "frontend/CursorLockHide.h"
 #include "frontend/MainCamScene1.h"
 #include "frontend/MainCamScene2.h"
-#include "frontend/share.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/scene_fader.h"
 #include "platform/services/store_page.h"
@@ -114,7 +114,9 @@ TEST_F(ShareTest, ADeviceBridgeSeesTheStepsInOrder) {
 class FailingBridge : public RecordingBridge {
 public:
     using RecordingBridge::RecordingBridge;
-    android::JavaRef currentActivity() override { throw android::JavaError("java.lang.IllegalStateException: no activity"); }
+    android::JavaRef currentActivity() override {
+        throw android::JavaError("java.lang.IllegalStateException: no activity");
+    }
 };
 
 TEST_F(ShareTest, AJavaErrorIsLoggedNotThrown) {
@@ -131,7 +133,8 @@ TEST_F(ShareTest, AJavaErrorIsLoggedNotThrown) {
 class SceneSwitchTest : public testing::EngineTest {
 protected:
     SceneSwitchTest() {
-        engine.scenes().registerBuilder("Scene 2", [](SceneBuilder& b) { b.root("Main Camera").addComponent<MainCamScene2>(); });
+        engine.scenes().registerBuilder("Scene 2",
+                                        [](SceneBuilder& b) { b.root("Main Camera").addComponent<MainCamScene2>(); });
         loadScene("Scene 1", [](SceneBuilder& b) { b.root("Main Camera").addComponent<MainCamScene1>(); });
         step();
     }

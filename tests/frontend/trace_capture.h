@@ -17,7 +17,9 @@ public:
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
-    int count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+    int count(const std::string& event) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
+    }
     // Position of the first such event, or -1.
     int indexOf(const std::string& event) const {
         auto it = std::find(events.begin(), events.end(), event);
