@@ -23,6 +23,8 @@ Engine::Engine()
 
 Engine::~Engine() {
     settings_.save();
+    // Whoever listened to the trace may be gone already; the teardown is not traced.
+    traceSinks_.clear();
     Log::removeSink(logToken_);
     scenes_.reset();
     clearScene();
