@@ -43,6 +43,18 @@ AssetId AssetLibrary::find(const std::string& name) const {
     return {};
 }
 
+void AssetLibrary::makeShared(AssetId id) {
+    AssetBase* a = get(id);
+    if (!a) return;
+    if (auto it = shared_.find(a->name()); it != shared_.end() && it->second != id) remove(it->second);
+    shared_[a->name()] = id;
+}
+
+AssetId AssetLibrary::findShared(const std::string& name) const {
+    if (auto it = shared_.find(name); it != shared_.end() && get(it->second)) return it->second;
+    return {};
+}
+
 void AssetLibrary::clear() {
     setSceneAssets({});
     for (auto& [n, id] : shared_) remove(id);

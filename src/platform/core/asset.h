@@ -36,9 +36,13 @@ public:
     // previous scene's own assets are removed.
     void setSceneAssets(std::vector<AssetId> ids);
     void remove(AssetId id);
+    // Makes an asset added with addUnnamed shared under its name, replacing one of the
+    // same name (the library is built unnamed first, so a failed load adds nothing).
+    void makeShared(AssetId id);
 
     AssetBase* get(AssetId id) const;
     AssetId find(const std::string& name) const;  // scene first, then shared
+    AssetId findShared(const std::string& name) const;
     template <class T>
     T* findAs(const std::string& name) const {
         return dynamic_cast<T*>(get(find(name)));

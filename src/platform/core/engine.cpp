@@ -132,7 +132,12 @@ Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
     for (auto& f : type.fields) f.label(self);
     o.components_.push_back(std::move(owned));
     listsDirty_ = true;
-    if (o.activeInHierarchy_) becameActive(o);
+    // Only the new component is set up here: the others may be inside their own hooks.
+    if (o.activeInHierarchy_) {
+        c->awoken_ = true;
+        call(*c, "when created", [&] { c->awake(); });
+        refreshActiveAndEnabled(*c);
+    }
     return *c;
 }
 
@@ -339,7 +344,7 @@ GameObject& Engine::cloneSubtree(const GameObject& original, Remap& remap, Trans
     return *object(copyId);
 }
 
-GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
+GameObject& Engine::copyDetached(const GameObject& original) {
     Remap remap;
     GameObject& copy = cloneSubtree(original, remap, nullptr);
     // Point references inside the copied subtree at the copy.
@@ -350,23 +355,31 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
             void* self = c->type_->self(*c);
             for (auto& f : c->type_->fields) f.remap(self, remap);
         }
+    return copy;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
+    GameObject& copy = copyDetached(original);
     ObjectId id = copy.id();
-    GameObject& live = *object(id);
     if (parent) {
-        live.detached_ = false;
-        linkChild(parent->gameObject(), live);
-        propagateActive(live);
+        copy.detached_ = false;
+        linkChild(parent->gameObject(), copy);
+        propagateActive(copy);
     } else {
-        attachToScene(live);
+        attachToScene(copy);
     }
     listsDirty_ = true;
     return *object(id);
 }
 
 GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
-    GameObject& copy = instantiate(original, nullptr);
+    GameObject& copy = copyDetached(original);
+    ObjectId id = copy.id();
+    // Placed before it joins the scene, so its "when created" sees where it is.
     copy.transform().setPositionAndRotation(position, rotation);
-    return copy;
+    attachToScene(copy);
+    listsDirty_ = true;
+    return *object(id);
 }
 
 // ---------------------------------------------------------------- look-ups

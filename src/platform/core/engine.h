@@ -151,6 +151,7 @@ private:
     void processRemovals();
     void rebuildLists();
     GameObject& cloneSubtree(const GameObject& original, Remap& remap, Transform* parent);
+    GameObject& copyDetached(const GameObject& original);
 
     void runStarts();
     void runFixedSteps();

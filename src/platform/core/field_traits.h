@@ -1,6 +1,7 @@
 #pragma once
 // How each field type reads from a scene file, prints for playtests, describes itself
 // in the schema, and follows a copy of its subtree. Included by registry.h.
+#include <limits>
 #include <list>
 
 namespace truant {
@@ -17,6 +18,12 @@ const TypeInfo* componentTypeByName(std::string_view name);
 inline bool expectType(bool ok, const json& j, const char* wanted, ReadContext& ctx, const std::string& path) {
     if (!ok) ctx.error(path, std::string("expected ") + wanted + ", found " + jsonTypeName(j));
     return ok;
+}
+
+// A double that converts to F without overflow (such a conversion is undefined).
+template <class F>
+bool fitsFloat(double d) {
+    return std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<F>::max());
 }
 
 template <class T>
@@ -53,7 +60,10 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
         }
         if (j.is_number_float()) {
             double d = j.get<double>();
-            if (std::floor(d) == d && std::abs(d) < 2147483648.0) {
+            // Out-of-range float to integer conversions are undefined: check the target's range.
+            if (std::floor(d) == d && std::abs(d) < 2147483648.0 &&
+                d >= static_cast<double>(std::numeric_limits<I>::min()) &&
+                d <= static_cast<double>(std::numeric_limits<I>::max())) {
                 v = static_cast<I>(d);
                 return true;
             }
@@ -70,7 +80,12 @@ struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> : FieldTrai
     static std::string typeName() { return "float"; }
     static bool read(const json& j, F& v, ReadContext& c, const std::string& p) {
         if (!expectType(j.is_number(), j, "a number", c, p)) return false;
-        v = static_cast<F>(j.get<double>());
+        double d = j.get<double>();
+        if (!fitsFloat<F>(d)) {
+            c.error(p, "number " + j.dump() + " is out of range");
+            return false;
+        }
+        v = static_cast<F>(d);
         return true;
     }
     static json write(const F& v) { return v; }
@@ -140,7 +155,12 @@ bool readFloats(const json& j, V& v, int n, ReadContext& c, const std::string& p
             c.error(p + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(j[i]));
             return false;
         }
-        v[i] = j[i].template get<float>();
+        double d = j[i].template get<double>();
+        if (!fitsFloat<float>(d)) {
+            c.error(p + "/" + std::to_string(i), "number " + j[i].dump() + " is out of range");
+            return false;
+        }
+        v[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -214,9 +234,12 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr bool kObject = isObjectLike<T>;
     static std::string typeName() {
-        if constexpr (std::is_same_v<T, GameObject>) return "object reference";
-        else if constexpr (std::is_same_v<T, Transform>) return "transform reference";
-        else return detail::typeNameOf<T>() + std::string(" reference");
+        if constexpr (std::is_same_v<T, GameObject>)
+            return "object reference";
+        else if constexpr (std::is_same_v<T, Transform>)
+            return "transform reference";
+        else
+            return detail::typeNameOf<T>() + std::string(" reference");
     }
     static bool read(const json& j, Ref<T>& v, ReadContext& c, const std::string& p) {
         ObjectId obj;
@@ -286,8 +309,8 @@ struct FieldTraits<Asset<T>> {
             return true;
         }
         if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string() || j.size() != 1) {
-            c.error(p, std::string("expected {\"asset\": \"<name>\"} naming a ") + T::kKind + ", found " +
-                           jsonTypeName(j));
+            c.error(
+                p, std::string("expected {\"asset\": \"<name>\"} naming a ") + T::kKind + ", found " + jsonTypeName(j));
             return false;
         }
         std::string name = j["asset"].get<std::string>();
@@ -367,8 +390,8 @@ struct FieldTraits<R> {
             for (auto& x : fields)
                 if (x.name == it.key()) f = &x;
             if (!f) {
-                c.error(p + "/" + it.key(), std::string("unknown field of ") + R::kRecordName +
-                                                closestName(it.key(), names));
+                c.error(p + "/" + it.key(),
+                        std::string("unknown field of ") + R::kRecordName + closestName(it.key(), names));
                 ok = false;
                 continue;
             }
@@ -398,13 +421,20 @@ namespace detail {
 
 template <class A>
 constexpr ArgKind argKindOf() {
-    if constexpr (std::is_same_v<A, bool>) return ArgKind::Bool;
-    else if constexpr (RegisteredEnum<A>) return ArgKind::Enum;
-    else if constexpr (std::is_integral_v<A>) return ArgKind::Int;
-    else if constexpr (std::is_floating_point_v<A>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<A, std::string>) return ArgKind::String;
-    else if constexpr (std::is_same_v<A, Ref<GameObject>> || std::is_same_v<A, Ref<Transform>>) return ArgKind::Object;
-    else static_assert(sizeof(A) == 0, "unsupported operation argument type");
+    if constexpr (std::is_same_v<A, bool>)
+        return ArgKind::Bool;
+    else if constexpr (RegisteredEnum<A>)
+        return ArgKind::Enum;
+    else if constexpr (std::is_integral_v<A>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<A>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<A, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_same_v<A, Ref<GameObject>> || std::is_same_v<A, Ref<Transform>>)
+        return ArgKind::Object;
+    else
+        static_assert(sizeof(A) == 0, "unsupported operation argument type");
 }
 
 [[noreturn]] void badArg(const char* opName, const char* wanted, const OpArg& arg);

@@ -18,6 +18,12 @@ glm::vec3 eulerFromQuat(glm::quat q) {
     glm::mat4 m = glm::mat4_cast(glm::normalize(q));
     float y = 0, x = 0, z = 0;
     glm::extractEulerAngleYXZ(m, y, x, z);
+    // Pitched straight up or down, yaw and roll turn about the same axis: put it all in
+    // the yaw, so that (90, 0, 0) reads back as itself rather than (90, 180, 180).
+    if (std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]) < 1e-5f) {
+        z = 0.0f;
+        y = std::atan2(-m[0][2], m[0][0]);
+    }
     glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
     for (int i = 0; i < 3; ++i) {
         d[i] = std::fmod(d[i], 360.0f);

@@ -64,4 +64,11 @@ public:
     ObjectId prototype;
 };
 
+class GameObject;
+class Transform;
+// A live copy of a template (a root of the scene, or a child of `parent`); references
+// inside the template point into the copy. A template without its objects is a missing
+// reference.
+GameObject& instantiateTemplate(const TemplateAsset& asset, Transform* parent = nullptr);
+
 }  // namespace truant

@@ -29,7 +29,11 @@ std::vector<std::string> registerSceneFile(Engine& engine, const std::filesystem
 // A build job for a scene file: parses, creates and resolves a slice per step.
 std::unique_ptr<SceneBuildJob> makeFileJob(const std::filesystem::path& file);
 
-// Validates files (scenes, build lists, the library) without changing the running game.
+// The same for a scene given as text; `file` names it in errors (tests, the fuzzer).
+std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text);
+
+// Validates files (scenes, build lists and the scenes they name, the library) without
+// changing the running game. Scenes are checked against the engine's shared assets.
 std::vector<std::string> check(Engine& engine, const std::filesystem::path& file);
 
 // The JSON Schema of scene files, from every registered component type and its fields.

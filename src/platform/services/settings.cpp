@@ -33,7 +33,12 @@ bool setAside(const fs::path& file) {
                      .count();
     fs::path aside = file;
     aside += ".unreadable-" + std::to_string(stamp);
+    // A rename would replace a file set aside earlier in the same second: count up instead.
     std::error_code ec;
+    for (int n = 1; fs::exists(aside, ec); ++n) {
+        aside = file;
+        aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
     fs::rename(file, aside, ec);
     if (ec) {
         Log::error("settings: could not set " + file.string() + " aside: " + ec.message());
@@ -144,7 +149,9 @@ bool Settings::save() {
     }
     json doc = json::object();
     for (auto& [k, v] : values_) std::visit([&](auto& x) { doc[k] = x; }, v);
-    std::string data = doc.dump(2) + "\n";
+    // A string that is not UTF-8 is written with replacement characters rather than
+    // failing the whole save.
+    std::string data = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);

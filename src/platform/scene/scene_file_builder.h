@@ -1,0 +1,139 @@
+#pragma once
+// Builds what one scene file (or the shared library) describes, detached from the live
+// scene, a slice at a time: parse, assets, objects and components, then field values.
+// Used by the scene job, the library loader and check().
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/registry.h"
+
+namespace truant {
+
+class Engine;
+class TemplateAsset;
+
+namespace scenefiles {
+
+// The deepest JSON nesting a file may have. Deeper files are refused before parsing, so
+// nothing downstream recurses without bound.
+inline constexpr int kMaxNesting = 256;
+// A file with more problems than this reports this many and stops looking.
+inline constexpr size_t kMaxErrors = 100;
+
+// Parses JSON text; on failure adds one error naming the file, the line and the column.
+std::optional<json> parseJson(const std::string& text, const std::string& file, std::vector<std::string>& errors);
+// Reads and parses a file; an unreadable file is one error.
+std::optional<json> readJson(const std::filesystem::path& file, std::vector<std::string>& errors);
+// A key as a JSON pointer token ("a/b" -> "a~1b").
+std::string pointerToken(const std::string& key);
+
+// Removes a template's prototype objects when its asset is removed; installed once per
+// engine, in front of any removal hook already there.
+void ensureTemplateCleanup(Engine& engine);
+
+class FileBuilder {
+public:
+    enum class Mode { Scene, Library };
+    FileBuilder(std::filesystem::path file, Mode mode);
+    // Builds from text in memory; `file` names it in errors.
+    FileBuilder(std::string file, std::string text, Mode mode);
+    // Builds from a parsed document.
+    FileBuilder(std::string file, json document, Mode mode);
+
+    // One slice of work; true once everything is built or the file has failed.
+    bool step(Engine& engine);
+    void buildAll(Engine& engine) {
+        while (!step(engine)) {
+        }
+    }
+    bool done() const { return stage_ == Stage::Done; }
+    float progress() const;
+    const std::vector<std::string>& errors() const { return ctx_.errors; }
+    bool failed() const { return !ctx_.errors.empty(); }
+    const std::string& sceneName() const { return sceneName_; }
+
+    std::vector<ObjectId> takeRoots() { return std::exchange(roots_, {}); }
+    std::vector<AssetId> takeAssets() { return std::exchange(assets_, {}); }
+    // Removes everything built so far (objects, template prototypes, assets).
+    void discard(Engine& engine);
+
+    // Slice sizes: objects created per step, components whose fields are read per step.
+    size_t objectsPerStep = 400;
+    size_t componentsPerStep = 800;
+
+private:
+    enum class Stage { Parse, Assets, Objects, Fields, Done };
+
+    struct PendingObject {
+        const json* spec;
+        std::string path;
+        ObjectId parent;
+        int scope;              // 0 for the scene, 1.. for each template
+        AssetId templateAsset;  // set on a template's root
+    };
+    struct PendingComponent {
+        ComponentId id;
+        const TypeInfo* type;
+        const json* fields;   // may be null
+        const json* enabled;  // may be null
+        std::string path;     // of the component (or of the rect)
+        std::string fieldsPath;
+        int scope;
+    };
+    struct IdEntry {
+        ObjectId object;
+        int scope;
+        std::string path;
+    };
+    struct PendingMaterial {
+        AssetId asset;
+        const json* texture;
+        std::string path;
+    };
+
+    void parse();
+    void readTop();
+    void createAssets(Engine& engine);
+    void createAsset(Engine& engine, const std::string& name, const json& spec, const std::string& path);
+    void createObjects(Engine& engine);
+    void createObject(Engine& engine, const PendingObject& p);
+    void addComponentSpec(Engine& engine, GameObject& object, const json& spec, const std::string& path, int scope);
+    void readFields(Engine& engine);
+    void readComponent(Engine& engine, const PendingComponent& p);
+    bool tooManyErrors();
+    void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
+    // Unknown keys of a JSON object, each an error with the closest allowed key.
+    bool checkKeys(const json& j, const std::vector<std::string>& allowed, const std::string& path, const char* what);
+    size_t countObjects(const json& objects) const;
+
+    std::filesystem::path filePath_;
+    std::optional<std::string> text_;
+    json doc_;
+    Mode mode_;
+    Stage stage_ = Stage::Parse;
+    Engine* engine_ = nullptr;
+    ReadContext ctx_;
+    std::string sceneName_;
+
+    std::unordered_map<std::string, AssetId> localAssets_;
+    std::vector<AssetId> assets_;
+    std::vector<AssetId> templates_;
+    std::vector<PendingMaterial> materials_;
+    std::vector<PendingObject> objects_;
+    size_t nextObject_ = 0;
+    size_t totalObjects_ = 0;
+    std::vector<PendingComponent> components_;
+    size_t nextComponent_ = 0;
+    std::unordered_map<std::string, IdEntry> ids_;
+    int currentScope_ = 0;
+    int scopeCount_ = 0;
+    std::vector<ObjectId> roots_;
+};
+
+}  // namespace scenefiles
+}  // namespace truant

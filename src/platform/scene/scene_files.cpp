@@ -1,0 +1,197 @@
+#include "platform/scene/scene_files.h"
+
+#include <set>
+
+#include "platform/core/engine.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/scene_file_builder.h"
+
+namespace truant {
+
+GameObject& instantiateTemplate(const TemplateAsset& asset, Transform* parent) {
+    Engine& engine = Engine::current();
+    GameObject* prototype = engine.object(asset.prototype);
+    if (!prototype) throwMissing("the object of template \"" + asset.name() + "\"");
+    return engine.instantiate(*prototype, parent);
+}
+
+namespace scenefiles {
+
+namespace {
+
+class SceneFileJob : public SceneBuildJob {
+public:
+    template <class... A>
+    explicit SceneFileJob(A&&... args) : builder_(std::forward<A>(args)..., FileBuilder::Mode::Scene) {}
+    bool step(Engine& engine) override {
+        bool done = builder_.step(engine);
+        if (done) errors_ = builder_.errors();
+        return done;
+    }
+    float progress() const override { return builder_.progress(); }
+    bool failed() const override { return builder_.failed(); }
+    std::vector<ObjectId> takeRoots() override { return builder_.takeRoots(); }
+    std::vector<AssetId> takeAssets() override { return builder_.takeAssets(); }
+    void discard(Engine& engine) override { builder_.discard(engine); }
+
+private:
+    FileBuilder builder_;
+};
+
+struct BuildEntry {
+    std::string name;
+    std::filesystem::path file;
+    std::string path;  // JSON path of the entry, for errors
+};
+
+// Reads a build list; every problem is an error, and the entries come back only when there are none.
+std::vector<BuildEntry> readBuildList(const json& doc, const std::filesystem::path& file,
+                                      std::vector<std::string>& errors) {
+    ReadContext ctx;
+    ctx.file = file.string();
+    std::vector<BuildEntry> entries;
+    if (!doc.is_object() || !doc.contains("scenes")) {
+        ctx.error("", "expected a build list {\"scenes\": [{\"name\", \"file\"}, ...]}, found " + jsonTypeName(doc));
+    } else {
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "scenes" && it.key() != "$schema")
+                ctx.error("/" + pointerToken(it.key()),
+                          "unknown key \"" + it.key() + "\" of a build list" + closestName(it.key(), {"scenes"}));
+        const json& scenes = doc["scenes"];
+        if (!scenes.is_array()) {
+            ctx.error("/scenes", "expected an array of {\"name\", \"file\"}, found " + jsonTypeName(scenes));
+        } else if (scenes.empty()) {
+            ctx.error("/scenes", "the build list names no scene; its first scene is the one the app opens with");
+        }
+        std::set<std::string> names;
+        for (size_t i = 0; scenes.is_array() && i < scenes.size(); ++i) {
+            std::string p = "/scenes/" + std::to_string(i);
+            const json& e = scenes[i];
+            if (!e.is_object()) {
+                ctx.error(p, "expected {\"name\", \"file\"}, found " + jsonTypeName(e));
+                continue;
+            }
+            for (auto it = e.begin(); it != e.end(); ++it)
+                if (it.key() != "name" && it.key() != "file")
+                    ctx.error(p + "/" + pointerToken(it.key()), "unknown key \"" + it.key() + "\" of a build entry" +
+                                                                    closestName(it.key(), {"name", "file"}));
+            bool ok = true;
+            for (const char* key : {"name", "file"})
+                if (!e.contains(key) || !e[key].is_string() || e[key].get_ref<const std::string&>().empty()) {
+                    ctx.error(p + "/" + key, std::string("a build entry needs a \"") + key + "\" (a non-empty string)");
+                    ok = false;
+                }
+            if (!ok) continue;
+            BuildEntry entry{e["name"].get<std::string>(), file.parent_path() / e["file"].get<std::string>(), p};
+            if (!names.insert(entry.name).second) {
+                ctx.error(p + "/name", "the scene \"" + entry.name + "\" is listed twice");
+                continue;
+            }
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(entry.file, ec)) {
+                ctx.error(p + "/file", "no scene file at " + entry.file.string());
+                continue;
+            }
+            entries.push_back(std::move(entry));
+        }
+    }
+    errors.insert(errors.end(), ctx.errors.begin(), ctx.errors.end());
+    if (!ctx.errors.empty()) entries.clear();
+    return entries;
+}
+
+std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, json doc,
+                                    std::string* declaredName) {
+    FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Scene);
+    b.buildAll(engine);
+    if (declaredName) *declaredName = b.sceneName();
+    b.discard(engine);
+    return b.errors();
+}
+
+std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::path& file, json doc) {
+    FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Library);
+    b.buildAll(engine);
+    b.discard(engine);
+    return b.errors();
+}
+
+}  // namespace
+
+std::vector<std::string> loadLibrary(Engine& engine, const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    FileBuilder b(file, FileBuilder::Mode::Library);
+    b.buildAll(engine);
+    if (b.failed()) {
+        b.discard(engine);
+        return b.errors();
+    }
+    for (AssetId id : b.takeAssets()) engine.assets().makeShared(id);
+    return {};
+}
+
+std::vector<std::string> loadBuildList(Engine& engine, const std::filesystem::path& file) {
+    std::vector<std::string> errors;
+    auto doc = readJson(file, errors);
+    if (!doc) return errors;
+    auto entries = readBuildList(*doc, file, errors);
+    if (!errors.empty()) return errors;
+    std::vector<std::string> order;
+    for (auto& e : entries) {
+        std::filesystem::path scene = e.file;
+        engine.scenes().registerScene(e.name, [scene] { return makeFileJob(scene); });
+        order.push_back(e.name);
+    }
+    engine.scenes().setBuildOrder(std::move(order));
+    return {};
+}
+
+std::vector<std::string> registerSceneFile(Engine& engine, const std::filesystem::path& file, std::string* name) {
+    std::vector<std::string> errors;
+    auto doc = readJson(file, errors);
+    if (!doc) return errors;
+    auto it = doc->is_object() ? doc->find("name") : doc->end();
+    if (!doc->is_object() || it == doc->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        errors.push_back(file.string() + ": /: a scene needs a \"name\" (a non-empty string)");
+        return errors;
+    }
+    std::string declared = it->get<std::string>();
+    engine.scenes().registerScene(declared, [file] { return makeFileJob(file); });
+    if (name) *name = declared;
+    return {};
+}
+
+std::unique_ptr<SceneBuildJob> makeFileJob(const std::filesystem::path& file) {
+    return std::make_unique<SceneFileJob>(file);
+}
+
+std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text) {
+    return std::make_unique<SceneFileJob>(std::move(file), std::move(text));
+}
+
+std::vector<std::string> check(Engine& engine, const std::filesystem::path& file) {
+    std::vector<std::string> errors;
+    auto doc = readJson(file, errors);
+    if (!doc) return errors;
+    bool isBuildList = doc->is_object() && doc->contains("scenes");
+    bool isLibrary = doc->is_object() && doc->contains("assets") && !doc->contains("name") && !doc->contains("objects");
+    if (isBuildList) {
+        for (auto& entry : readBuildList(*doc, file, errors)) {
+            std::vector<std::string> sceneErrors;
+            auto scene = readJson(entry.file, sceneErrors);
+            std::string declared;
+            if (scene) sceneErrors = checkScene(engine, entry.file, std::move(*scene), &declared);
+            if (scene && !declared.empty() && declared != entry.name)
+                errors.push_back(file.string() + ": " + entry.path + "/name: the build list calls the scene \"" +
+                                 entry.name + "\" but " + entry.file.string() + " names itself \"" + declared + "\"");
+            errors.insert(errors.end(), sceneErrors.begin(), sceneErrors.end());
+        }
+        return errors;
+    }
+    if (isLibrary) return checkLibrary(engine, file, std::move(*doc));
+    return checkScene(engine, file, std::move(*doc), nullptr);
+}
+
+}  // namespace scenefiles
+}  // namespace truant

@@ -1,0 +1,371 @@
+// Lifecycle order, activation, removal at the end of the frame, weak handles and the
+// missing-reference boundary.
+#include "support/harness.h"
+
+namespace truant {
+namespace {
+
+std::vector<std::string> journal;
+void note(const std::string& line) { journal.push_back(line); }
+
+std::vector<std::string> take() { return std::exchange(journal, {}); }
+
+// Writes every hook it receives, prefixed with its object's name.
+struct LifeProbe : Component {
+    std::string who() const { return gameObject().name(); }
+    void awake() override { note(who() + " awake"); }
+    void onEnable() override { note(who() + " enable"); }
+    void onDisable() override { note(who() + " disable"); }
+    void start() override { note(who() + " start"); }
+    void update() override { note(who() + " update"); }
+    void onDestroy() override { note(who() + " removed"); }
+};
+
+// Runs one frame's worth of every kind of step, to show the frame order.
+struct OrderProbe : Component {
+    Ref<GameObject> victim;
+    void start() override {
+        note("start");
+        invoke("Timed", 0.0);
+        startRoutine(steps());
+    }
+    void fixedUpdate() override { note("fixed"); }
+    void update() override { note(engine().input().keyDown(Key::Space) ? "update (space down)" : "update"); }
+    void lateUpdate() override {
+        note("late");
+        if (engine().frameCount() == 2) {
+            engine().destroy(*victim);
+            engine().scenes().load("Next");
+        }
+    }
+    void onGUI() override { note("gui"); }
+    void onDestroy() override { note("order probe removed"); }
+    void Timed() { note("timed call"); }
+    Routine steps() {
+        note("routine first step");
+        co_await waitNextFrame();
+        note("routine after a frame");
+        co_await waitEndOfFrame();
+        note("routine at the end of the frame");
+    }
+};
+
+// Fails through an empty reference in the hook its `mode` names; counts the steps
+// before and after the failing one.
+struct Faulty : Component {
+    Ref<GameObject> target;  // never set
+    std::string mode;
+    int before = 0, after = 0;
+    void fault(const char* hook) {
+        if (mode != hook) return;
+        ++before;
+        target->setActive(true);
+        ++after;
+    }
+    void awake() override { fault("awake"); }
+    void start() override { fault("start"); }
+    void update() override { fault("update"); }
+    void Explode() { fault("timed"); }
+    void Message() { fault("message"); }
+    Routine slowly() {
+        ++before;
+        co_await waitNextFrame();
+        ++before;
+        target->setActive(true);
+        ++after;
+    }
+};
+
+// Turns its target on from its per-frame call.
+struct Switcher : Component {
+    Ref<GameObject> target;
+    void update() override {
+        if (target->activeSelf()) return;
+        note("switching");
+        target->setActive(true);
+    }
+};
+
+// Adds a second component from its own "when created".
+struct Adder : Component {
+    void awake() override {
+        note("adder awake begins");
+        gameObject().addComponent<LifeProbe>();
+        note("adder awake ends");
+    }
+    void onEnable() override { note("adder enable"); }
+};
+
+}  // namespace
+
+REGISTER_COMPONENT(Adder) {}
+REGISTER_COMPONENT(LifeProbe) {}
+REGISTER_COMPONENT(Switcher) { field("target", &Switcher::target); }
+REGISTER_COMPONENT(OrderProbe) {
+    field("victim", &OrderProbe::victim);
+    op("Timed", &OrderProbe::Timed);
+}
+REGISTER_COMPONENT(Faulty) {
+    field("target", &Faulty::target);
+    op("Explode", &Faulty::Explode);
+    op("Message", &Faulty::Message);
+}
+
+namespace {
+
+class LifecycleTest : public testing::EngineTest {
+protected:
+    LifecycleTest() { journal.clear(); }
+    ~LifecycleTest() override { journal.clear(); }
+    LifeProbe& probe(GameObject& o) { return o.addComponent<LifeProbe>(); }
+};
+
+TEST_F(LifecycleTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
+    engine.scenes().registerBuilder("Next", [](SceneBuilder& b) { b.root("New").addComponent<LifeProbe>(); });
+    GameObject& victim = make("Victim");
+    probe(victim);
+    GameObject& o = make("O");
+    o.addComponent<OrderProbe>().victim = victim;
+    take();
+
+    step(0.02);  // exactly one fixed step
+    EXPECT_EQ(take(), (std::vector<std::string>{"Victim start", "start", "routine first step", "fixed", "Victim update",
+                                                "update", "timed call", "late", "gui"}));
+    press(Key::Space);
+    step(0.02);
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"fixed", "Victim update", "update (space down)", "routine after a frame",
+                                        "late", "gui", "routine at the end of the frame", "Victim disable",
+                                        "Victim removed", "order probe removed", "New awake", "New enable"}));
+    EXPECT_EQ(engine.scenes().activeName(), "Next");
+}
+
+TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatedGameTime) {
+    struct Case {
+        double dt;
+        int frames;
+        int fixedSteps;
+    };
+    for (Case c : {Case{0.02, 1, 1}, Case{0.05, 1, 2}, Case{0.05, 2, 5}, Case{0.01, 3, 1}, Case{1.0 / 60, 60, 50}}) {
+        Engine fresh;
+        int steps = 0;
+        fresh.physicsStep = [&] { ++steps; };
+        for (int i = 0; i < c.frames; ++i) fresh.frame(c.dt);
+        EXPECT_EQ(steps, c.fixedSteps) << c.frames << " frames of " << c.dt;
+    }
+}
+
+// Each case makes one probe "P" somehow, turns it on, and runs a frame.
+TEST_F(LifecycleTest, WhenCreatedAndFirstRunComeAtTheRightMoment) {
+    using Strings = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // journal after it: `made`
+        Strings made;
+        std::function<void()> turnOn;  // journal after it: `turnedOn`
+        Strings turnedOn;
+    };
+    auto find = [this]() -> GameObject& { return *engine.findByPath("P"); };
+    std::vector<Case> cases = {
+        {"active object loaded with the scene",
+         [this] { loadScene("S", [](SceneBuilder& b) { b.root("P").addComponent<LifeProbe>(); }); },
+         {"P awake", "P enable"},
+         [] {},
+         {}},
+        {"object loaded inactive: created at its first activation",
+         [this] {
+             loadScene("S", [](SceneBuilder& b) {
+                 GameObject& p = b.root("P");
+                 p.addComponent<LifeProbe>();
+                 p.setActive(false);
+             });
+             step();
+         },
+         {},
+         [&] { find().setActive(true); },
+         {"P awake", "P enable"}},
+        {"child of an inactive parent: created when the parent turns on",
+         [this] {
+             GameObject& parent = make("Parent");
+             parent.setActive(false);
+             probe(make("P", &parent));
+         },
+         {},
+         [this] { engine.findByPath("Parent")->setActive(true); },
+         {"P awake", "P enable"}},
+        {"component added at run time to an active object",
+         [this] { probe(make("P")); },
+         {"P awake", "P enable"},
+         [] {},
+         {}},
+        {"component added to an inactive object",
+         [this] {
+             GameObject& p = make("P");
+             p.setActive(false);
+             probe(p);
+         },
+         {},
+         [&] { find().setActive(true); },
+         {"P awake", "P enable"}},
+        {"disabled component: created, but enabled only when switched on",
+         [this] {
+             GameObject& p = make("P");
+             p.setActive(false);
+             probe(p).setEnabled(false);
+             p.setActive(true);
+         },
+         {"P awake"},
+         [&] { find().getComponent<LifeProbe>()->setEnabled(true); },
+         {"P enable"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.clearScene();
+        journal.clear();
+        c.make();
+        EXPECT_EQ(take(), c.made);
+        c.turnOn();
+        EXPECT_EQ(take(), c.turnedOn);
+        step();
+        EXPECT_EQ(take(), (Strings{"P start", "P update"}));
+        step();
+        EXPECT_EQ(take(), (Strings{"P update"}));
+    }
+}
+
+TEST_F(LifecycleTest, ComponentTurnedOnDuringAFrameFirstRunsInTheNextOne) {
+    GameObject& a = make("A");
+    GameObject& later = make("Later");
+    later.setActive(false);
+    probe(later);
+    a.addComponent<Switcher>().target = later;
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"switching", "Later awake", "Later enable"}));
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"Later start", "Later update"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedFromWhenCreatedIsSetUpInsideTheCall) {
+    make("P").addComponent<Adder>();
+    EXPECT_EQ(take(), (std::vector<std::string>{"adder awake begins", "P awake", "P enable", "adder awake ends",
+                                                "adder enable"}));
+}
+
+TEST_F(LifecycleTest, SetActiveTakesEffectAtOnceForTheWholeSubtree) {
+    GameObject& p = make("P");
+    GameObject& c = make("C", &p);
+    GameObject& g = make("G", &c);
+    GameObject& off = make("Off", &p);
+    for (GameObject* o : {&p, &c, &g, &off}) probe(*o);
+    off.setActive(false);
+    step();
+    take();
+
+    p.setActive(false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"P disable", "C disable", "G disable"}));
+    EXPECT_FALSE(g.activeInHierarchy());
+    EXPECT_TRUE(g.activeSelf());
+    step();
+    EXPECT_EQ(take(), std::vector<std::string>{});  // no per-frame calls while inactive
+
+    p.setActive(true);  // no second "when created" or "first run"; Off keeps its own flag
+    EXPECT_EQ(take(), (std::vector<std::string>{"P enable", "C enable", "G enable"}));
+    EXPECT_FALSE(off.activeInHierarchy());
+    step();
+    EXPECT_EQ(take(), (std::vector<std::string>{"P update", "C update", "G update"}));
+}
+
+TEST_F(LifecycleTest, RemovalTakesEffectAtTheEndOfTheFrame) {
+    GameObject& p = make("P");
+    GameObject& b = make("B", &p);
+    GameObject& bc = make("BC", &b);
+    b.setTag("Marked");
+    probe(b);
+    probe(bc);
+    step();
+    take();
+
+    Ref<GameObject> handle = b;
+    engine.destroy(b);
+    EXPECT_TRUE(b.removalPending());
+    EXPECT_EQ(p.transform().childCount(), 1);
+    EXPECT_EQ(engine.findWithTag("Marked"), &b);
+    EXPECT_EQ(engine.findByPath("P/B/BC"), &bc);
+    EXPECT_TRUE(handle);
+
+    step();  // still updated in this frame, removed at its end with the notifications
+    EXPECT_EQ(take(), (std::vector<std::string>{"B update", "BC update", "B disable", "B removed", "BC disable",
+                                                "BC removed"}));
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(p.transform().childCount(), 0);
+    EXPECT_EQ(engine.findWithTag("Marked"), nullptr);
+    EXPECT_EQ(engine.findByPath("P/B"), nullptr);
+    EXPECT_EQ(engine.objectCount(), 1u);
+}
+
+TEST_F(LifecycleTest, HandlesReadEmptyOnceTheirTargetIsRemoved) {
+    GameObject& o = make("O");
+    LifeProbe& c = probe(o);
+    Ref<GameObject> object = o;
+    Ref<Transform> transform = o.transform();
+    Ref<LifeProbe> component = c;
+    Ref<Component> base = Ref<LifeProbe>(c);
+    engine.destroy(o);
+    step();
+
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(transform);
+    EXPECT_FALSE(component);
+    EXPECT_FALSE(base);
+    EXPECT_EQ(object.get(), nullptr);
+    EXPECT_THROW(object->name(), MissingReference);
+    // A new object in the freed slot is not the old one.
+    GameObject& reused = make("Reused");
+    probe(reused);
+    EXPECT_EQ(reused.id().index, object.id().index);
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(component);
+}
+
+// Each case fails in one kind of callback. The steps before the failure stay done, the
+// rest of that handler is skipped, and the frame goes on with the next callback.
+TEST_F(LifecycleTest, MissingReferenceStopsOnlyItsHandler) {
+    struct Case {
+        const char* mode;
+        const char* hook;  // as the error line names it
+        std::function<void(Faulty&)> trigger;
+    };
+    std::vector<Case> cases = {
+        {"awake", "when created", [](Faulty&) {}},
+        {"start", "first run", [](Faulty&) {}},
+        {"update", "per frame", [](Faulty&) {}},
+        {"timed", "Explode", [](Faulty& f) { f.invoke("Explode", 0.0); }},
+        {"message", "Message", [](Faulty& f) { Engine::current().sendMessage(f.gameObject(), "Message"); }},
+        {"routine", "routine", [](Faulty& f) { f.startRoutine(f.slowly()); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Engine fresh;
+        log.clear();
+        GameObject& f = fresh.createObject("F");
+        f.setActive(false);
+        Faulty& faulty = f.addComponent<Faulty>();
+        faulty.mode = c.mode;
+        f.setActive(true);
+        probe(fresh.createObject("Next"));
+        journal.clear();
+        c.trigger(faulty);
+        fresh.frame(1.0 / 60);
+        EXPECT_GE(faulty.before, 1);
+        EXPECT_EQ(faulty.after, 0);
+        EXPECT_EQ(log.count(std::string("Missing reference in Faulty on \"F\" (") + c.hook +
+                            "): field target (GameObject) is empty"),
+                  1)
+            << log.dump();
+        EXPECT_EQ(journal.back(), "Next update");  // the frame went on
+        fresh.frame(1.0 / 60);
+    }
+}
+
+}  // namespace
+}  // namespace truant

@@ -1,0 +1,224 @@
+// The type registry (fields, operations by name with their arguments) and button-style events.
+#include "support/harness.h"
+
+namespace truant {
+namespace {
+
+enum class Mood { Calm = 0, Angry = 5 };
+
+std::vector<std::string> heard;
+
+struct Registered : Component {
+    int count = 3;
+    float speed = 1.5f;
+    bool loud = false;
+    std::string label = "x";
+    Mood mood = Mood::Calm;
+    Ref<GameObject> buddy;
+    Event onPress;
+
+    void Ping() { heard.push_back(gameObject().name() + " Ping"); }
+    void SetCount(int v) { count = v; }
+    void SetSpeed(float v) { speed = v; }
+    void SetLoud(bool v) { loud = v; }
+    void SetLabel(std::string v) { label = std::move(v); }
+    void SetMood(Mood v) { mood = v; }
+    void SetBuddy(Ref<GameObject> v) { buddy = v; }
+    void Say(std::string what) { heard.push_back(gameObject().name() + " " + what); }
+    void Fail() {
+        heard.push_back(gameObject().name() + " Fail");
+        buddy->setActive(false);
+    }
+};
+
+}  // namespace
+
+template <>
+struct EnumTraits<Mood> {
+    static constexpr const char* name = "Mood";
+    static inline const std::vector<std::pair<std::string, int>> values = {{"Calm", 0}, {"Angry", 5}};
+};
+
+REGISTER_COMPONENT(Registered) {
+    field("count", &Registered::count);
+    field("speed", &Registered::speed);
+    field("loud", &Registered::loud);
+    field("label", &Registered::label);
+    field("mood", &Registered::mood);
+    field("buddy", &Registered::buddy);
+    field("onPress", &Registered::onPress);
+    op("Ping", &Registered::Ping);
+    op("SetCount", &Registered::SetCount);
+    op("SetSpeed", &Registered::SetSpeed);
+    op("SetLoud", &Registered::SetLoud);
+    op("SetLabel", &Registered::SetLabel);
+    op("SetMood", &Registered::SetMood);
+    op("SetBuddy", &Registered::SetBuddy);
+    op("Say", &Registered::Say);
+    op("Fail", &Registered::Fail);
+}
+
+namespace {
+
+class RegistryTest : public testing::EngineTest {
+protected:
+    RegistryTest() { heard.clear(); }
+    Registered& registered(const std::string& name) { return make(name).addComponent<Registered>(); }
+};
+
+TEST_F(RegistryTest, TypeKnowsItsFieldsInDeclaredOrder) {
+    const TypeInfo* type = Registry::instance().find("Registered");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(Registry::instance().find("registered"), nullptr);  // names are exact
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (auto& f : type->fields) fields.emplace_back(f.name, f.typeName);
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{{"count", "int"},
+                                                                        {"speed", "float"},
+                                                                        {"loud", "bool"},
+                                                                        {"label", "string"},
+                                                                        {"mood", "Mood"},
+                                                                        {"buddy", "object reference"},
+                                                                        {"onPress", "event"}}));
+    Registered& r = registered("R");
+    r.mood = Mood::Angry;
+    EXPECT_EQ(type->field("mood")->write(type->self(r)), "Angry");
+    EXPECT_EQ(type->field("buddy")->write(type->self(r)), "none");
+    EXPECT_TRUE(type->create() != nullptr);
+}
+
+TEST_F(RegistryTest, OperationsByNameConvertTheirArgument) {
+    Registered& r = registered("R");
+    GameObject& buddy = make("Buddy");
+    struct Case {
+        const char* op;
+        OpArg arg;
+        std::function<bool(const Registered&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"SetCount", OpArg(7LL), [](auto& x) { return x.count == 7; }},
+        {"SetCount", OpArg(std::string("12")), [](auto& x) { return x.count == 12; }},
+        {"SetCount", OpArg(4.0), [](auto& x) { return x.count == 4; }},
+        {"SetSpeed", OpArg(2.25), [](auto& x) { return x.speed == 2.25f; }},
+        {"SetSpeed", OpArg(3LL), [](auto& x) { return x.speed == 3.0f; }},
+        {"SetLoud", OpArg(true), [](auto& x) { return x.loud; }},
+        {"SetLoud", OpArg(std::string("false")), [](auto& x) { return !x.loud; }},
+        {"SetLabel", OpArg(std::string("hello")), [](auto& x) { return x.label == "hello"; }},
+        {"SetMood", OpArg(std::string("Angry")), [](auto& x) { return x.mood == Mood::Angry; }},
+        {"SetMood", OpArg(0LL), [](auto& x) { return x.mood == Mood::Calm; }},
+        {"SetMood", OpArg(std::string("5")), [](auto& x) { return x.mood == Mood::Angry; }},
+        {"SetBuddy", OpArg(buddy.id()), [&](auto& x) { return x.buddy.get() == &buddy; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " with " + describeArg(c.arg));
+        engine.sendMessage(r.gameObject(), c.op, c.arg);
+        EXPECT_TRUE(c.holds(r));
+    }
+    EXPECT_EQ(log.errors(), 0) << log.dump();
+    EXPECT_EQ(r.type().op("SetMood")->enumValues, (std::vector<std::string>{"Calm", "Angry"}));
+}
+
+TEST_F(RegistryTest, BadArgumentIsAnErrorLineAndChangesNothing) {
+    Registered& r = registered("R");
+    struct Case {
+        const char* op;
+        OpArg arg;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"SetCount", OpArg(std::string("many")),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer, got the string \"many\""},
+        {"SetCount", OpArg(2.5),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer, got the number 2.5"},
+        {"SetLoud", OpArg(1LL),
+         "Error in Registered on \"R\" (SetLoud): operation SetLoud expects true or false, got the integer 1"},
+        {"SetMood", OpArg(std::string("Sleepy")),
+         "Error in Registered on \"R\" (SetMood): operation SetMood expects Mood, got the string \"Sleepy\""},
+        {"SetMood", OpArg(3LL),
+         "Error in Registered on \"R\" (SetMood): operation SetMood expects Mood, got the integer 3"},
+        {"SetLabel", OpArg(),
+         "Error in Registered on \"R\" (SetLabel): operation SetLabel expects a string, got no argument"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        engine.sendMessage(r.gameObject(), c.op, c.arg);
+        EXPECT_EQ(log.count(c.line), 1) << log.dump();
+    }
+    EXPECT_EQ(r.count, 3);
+    EXPECT_FALSE(r.loud);
+    EXPECT_EQ(r.mood, Mood::Calm);
+}
+
+TEST_F(RegistryTest, MessageReachesEveryComponentThatHasTheOperation) {
+    GameObject& o = make("O");
+    o.addComponent<Registered>();
+    o.addComponent<Registered>();
+    engine.sendMessage(o, "Ping");
+    EXPECT_EQ(heard, (std::vector<std::string>{"O Ping", "O Ping"}));
+    engine.sendMessage(o, "Pong");
+    EXPECT_EQ(log.count("message \"Pong\" has no receiver on \"O\""), 1) << log.dump();
+}
+
+// ---- events ----
+
+TEST_F(RegistryTest, EventRunsPersistentHandlersFirstThenRunTimeOnesInOrderAdded) {
+    Registered& a = registered("A");
+    Registered& b = registered("B");
+    Event e;
+    e.addListener([] { heard.push_back("run-time 1"); });
+    e.addPersistent(b.id(), "Say", std::string("first"));
+    e.addListener(&a, &Registered::Ping);
+    e.addPersistent(a.id(), "Ping");
+    e.addListener([] { heard.push_back("run-time 1"); });  // added twice: runs twice
+    e.addPersistent(a.id(), "Ping");
+    e.invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"B first", "A Ping", "A Ping", "run-time 1", "A Ping", "run-time 1"}));
+
+    heard.clear();
+    e.removeAllListeners();  // the scene's handlers stay
+    e.invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"B first", "A Ping", "A Ping"}));
+}
+
+TEST_F(RegistryTest, EventSkipsHandlersWhoseOwnerWasRemoved) {
+    Registered& gone = registered("Gone");
+    Registered& stays = registered("Stays");
+    Event e;
+    e.addPersistent(gone.id(), "Ping");
+    e.addPersistent(stays.id(), "Ping");
+    e.addListener(&gone, &Registered::Ping);
+    e.addListener(gone.id(), [] { heard.push_back("owned by Gone"); });
+    e.addListener(&stays, &Registered::Ping);
+    engine.destroy(gone.gameObject());
+    step();
+    e.invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"Stays Ping", "Stays Ping"}));
+    EXPECT_EQ(log.errors(), 0) << log.dump();
+}
+
+TEST_F(RegistryTest, FailingHandlerDoesNotStopTheOthers) {
+    Registered& a = registered("A");
+    Event e;
+    e.addPersistent(a.id(), "Fail");
+    e.addPersistent(a.id(), "Nope");
+    e.addListener(&a, &Registered::Fail);
+    e.addListener(&a, &Registered::Ping);
+    e.invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"A Fail", "A Fail", "A Ping"}));
+    EXPECT_EQ(log.count("Missing reference in Registered on \"A\" (Fail): field buddy (GameObject) is empty"), 1)
+        << log.dump();
+    EXPECT_EQ(log.count("Missing reference in Registered on \"A\" (event handler): field buddy (GameObject) is empty"),
+              1);
+    EXPECT_EQ(log.count("event handler: Registered has no operation \"Nope\""), 1);
+}
+
+TEST_F(RegistryTest, CopiedEventKeepsOnlyTheSceneHandlers) {
+    Registered& a = registered("A");
+    a.onPress.addPersistent(a.id(), "Ping");
+    a.onPress.addListener([] { heard.push_back("run-time"); });
+    Event copy = a.onPress;
+    copy.invoke();
+    EXPECT_EQ(heard, std::vector<std::string>{"A Ping"});
+}
+
+}  // namespace
+}  // namespace truant

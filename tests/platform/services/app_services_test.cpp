@@ -1,0 +1,53 @@
+// What the game asks of the device.
+#include "support/harness.h"
+
+namespace truant {
+namespace {
+
+using AppServicesTest = testing::EngineTest;
+
+TEST_F(AppServicesTest, OpensOnlyHttpAndHttpsAddresses) {
+    struct Case {
+        const char* address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://store.example/app?id=truant", true},
+        {"http://example.org/", true},
+        {"ftp://example.org/file", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"market://details?id=x", false},
+        {"https//missing-colon", false},
+        {"http://example.org/\"; rm -rf ~", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        engine.headlessApp().lastUrl.clear();
+        log.clear();
+        EXPECT_EQ(engine.openUrl(c.address), c.opened);
+        EXPECT_EQ(engine.headlessApp().lastUrl, c.opened ? c.address : "");
+        int refusals =
+            log.count(std::string("refused to open \"") + c.address + "\": only http and https addresses are opened");
+        EXPECT_EQ(refusals, c.opened ? 0 : 1) << log.dump();
+    }
+}
+
+TEST_F(AppServicesTest, DeviceRequestsReachTheAppAndTheTrace) {
+    std::vector<std::string> trace;
+    engine.addTraceSink([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
+    engine.setOrientation(ScreenOrientation::Portrait);
+    engine.setCursorVisible(false);
+    engine.setCursorLock(CursorLockMode::Locked);
+    engine.quit();
+    HeadlessApp& app = engine.headlessApp();
+    EXPECT_EQ(app.orientation, ScreenOrientation::Portrait);
+    EXPECT_FALSE(app.cursorVisible);
+    EXPECT_EQ(app.cursorLock, CursorLockMode::Locked);
+    EXPECT_TRUE(app.quitRequested);
+    EXPECT_EQ(trace, (std::vector<std::string>{"orientation portrait", "cursor hidden", "cursor locked", "quit"}));
+}
+
+}  // namespace
+}  // namespace truant
