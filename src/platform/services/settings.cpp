@@ -148,11 +148,8 @@ bool Settings::save() {
         return false;
     }
     json doc = json::object();
-    // A named copy of the key: clang 14 cannot capture a structured binding.
-    for (auto& [k, v] : values_) {
-        const std::string& key = k;
-        std::visit([&](auto& x) { doc[key] = x; }, v);
-    }
+    // No structured binding here: clang 14 cannot capture one in a lambda (fuzz builds).
+    for (auto& entry : values_) std::visit([&](auto& x) { doc[entry.first] = x; }, entry.second);
     // A string that is not UTF-8 is written with replacement characters rather than
     // failing the whole save.
     std::string data = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -1,0 +1,274 @@
+#include "truant/cli.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "platform/core/engine.h"
+#include "platform/scene/scene_files.h"
+#include "platform/scene/scene_manager.h"
+#include "truant/game.h"
+#include "truant/playtest_runner.h"
+#include "truant/trace.h"
+
+namespace truant::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage = R"(truant: the game, headless, and its playtest runner
+
+usage:
+  truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--data-dir DIR] [--trace FILE] [--assets DIR]
+      Runs the game from the build's first scene (or the one given; a FILE ends in .json)
+      for S seconds of frame time (default 10) in frames of S (default 1/60), or until
+      the game quits. The trace goes to FILE, or to standard output when no FILE is given.
+  truant test [--data-dir DIR] [--assets DIR] SCRIPT...
+      Runs playtest scripts, each in a fresh game with a fresh settings store (unless
+      --data-dir is given). One line per script, then "N passed, N failed".
+  truant check [--assets DIR] FILE...
+      Validates scene files, build lists and the asset library; prints every error.
+  truant schema
+      Prints the JSON Schema of scene files.
+  truant --help
+
+The settings folder is --data-dir, else $TRUANT_DATA_DIR, else $XDG_DATA_HOME/truant,
+else ~/.local/share/truant. The assets folder (library.json, build.json) is --assets,
+else $TRUANT_ASSETS, else the source tree's assets/.
+)";
+
+struct Arguments {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> positional;
+};
+
+// Options are --name VALUE or --name=VALUE; every option of these commands takes a value.
+bool parseArguments(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& known,
+                    const std::string& command, Arguments& out, std::ostream& err) {
+    for (size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0 || a == "--") {
+            out.positional.push_back(a);
+            continue;
+        }
+        std::string name = a.substr(2), value;
+        bool hasValue = false;
+        if (size_t eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            err << "truant " << command << ": unknown option --" << name << " (see truant --help)\n";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                err << "truant " << command << ": --" << name << " needs a value\n";
+                return false;
+            }
+            value = args[++i];
+        }
+        out.options[name] = value;
+    }
+    return true;
+}
+
+std::optional<std::string> option(const Arguments& a, const std::string& name) {
+    auto it = a.options.find(name);
+    if (it == a.options.end()) return std::nullopt;
+    return it->second;
+}
+
+bool seconds(const Arguments& a, const std::string& name, double fallback, bool allowZero, double& out,
+             std::ostream& err) {
+    out = fallback;
+    auto v = option(a, name);
+    if (!v) return true;
+    try {
+        size_t used = 0;
+        out = std::stod(*v, &used);
+        if (used == v->size() && std::isfinite(out) && (out > 0 || (allowZero && out == 0))) return true;
+    } catch (...) {
+    }
+    err << "truant: --" << name << " must be a number of seconds" << (allowZero ? "" : " above 0") << ", not \"" << *v
+        << "\"\n";
+    return false;
+}
+
+bool endsWithJson(const std::string& s) { return s.size() >= 5 && s.compare(s.size() - 5, 5, ".json") == 0; }
+
+std::optional<fs::path> pathOption(const Arguments& a, const std::string& name) {
+    auto v = option(a, name);
+    if (!v) return std::nullopt;
+    return fs::path(*v);
+}
+
+// The assets folder of a command; false (with the error printed) when --assets names no folder.
+bool assetsFolder(const Arguments& a, const std::string& command, fs::path& out, std::ostream& err) {
+    auto given = pathOption(a, "assets");
+    out = findAssetsDir(given);
+    if (given && out.empty()) {
+        err << "truant " << command << ": --assets " << given->string() << " is not a folder\n";
+        return false;
+    }
+    return true;
+}
+
+bool quiet() { return std::getenv("TRUANT_QUIET") != nullptr; }
+
+int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
+    double duration = 0, dt = 0;
+    if (!seconds(a, "seconds", 10.0, true, duration, err) || !seconds(a, "dt", 1.0 / 60.0, false, dt, err)) return 2;
+    if (!a.positional.empty()) {
+        err << "truant run: unexpected \"" << a.positional[0] << "\" (see truant --help)\n";
+        return 2;
+    }
+    fs::path assets;
+    if (!assetsFolder(a, "run", assets, err)) return 2;
+    std::ofstream file;
+    auto tracePath = pathOption(a, "trace");
+    if (tracePath) {
+        file.open(*tracePath, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << "truant run: cannot write the trace to " << tracePath->string() << "\n";
+            return 1;
+        }
+    }
+    // With the trace on standard output the log lines are already in it.
+    Log::setEchoToStderr(tracePath && !quiet());
+
+    Engine engine;
+    engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
+    TraceWriter trace(engine, tracePath ? static_cast<std::ostream&>(file) : out);
+
+    auto scene = option(a, "scene");
+    if (assets.empty() && !(scene && endsWithJson(*scene))) {
+        err << "truant run: no assets folder (give --assets DIR or set TRUANT_ASSETS)\n";
+        return 1;
+    }
+    auto errors = prepareGame(engine, assets);
+    if (!errors.empty()) {
+        for (auto& e : errors) err << e << "\n";
+        return 1;
+    }
+    std::string name;
+    if (scene && endsWithJson(*scene)) {
+        auto more = scenefiles::registerSceneFile(engine, *scene, &name);
+        if (!more.empty()) {
+            for (auto& e : more) err << e << "\n";
+            return 1;
+        }
+    } else if (scene) {
+        name = *scene;
+    } else if (!engine.scenes().buildOrder().empty()) {
+        name = engine.scenes().buildOrder().front();
+    } else {
+        err << "truant run: the build's scene list is empty (" << (assets / "build.json").string() << ")\n";
+        return 1;
+    }
+    if (!engine.scenes().loadNow(name)) {
+        err << "truant run: scene \"" << name << "\" could not be loaded\n";
+        return 1;
+    }
+    constexpr double kEpsilon = 1e-9;
+    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.quitRequested()) engine.frame(dt);
+    return 0;
+}
+
+int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
+    if (a.positional.empty()) {
+        err << "truant test: give at least one script (see truant --help)\n";
+        return 2;
+    }
+    Log::setEchoToStderr(false);
+    playtest::GameOptions options;
+    if (!assetsFolder(a, "test", options.assetsDir, err)) return 2;
+    options.dataDir = pathOption(a, "data-dir");
+    int passed = 0, failed = 0;
+    for (const std::string& script : a.positional) {
+        playtest::Outcome o = playtest::runScriptFile(script, options);
+        if (o.ok) {
+            ++passed;
+            out << "ok " << script << "\n";
+            continue;
+        }
+        ++failed;
+        out << "FAILED " << script;
+        if (o.line > 0) out << ":" << o.line;
+        out << ": " << o.message << "\n";
+        if (!o.recentEvents.empty() && !quiet()) {
+            err << script << ": the last events before line " << o.line << ":\n";
+            for (auto& e : o.recentEvents) err << "  " << e << "\n";
+        }
+    }
+    out << passed << " passed, " << failed << " failed\n";
+    out.flush();
+    return failed > 0 ? 1 : 0;
+}
+
+int checkFiles(const Arguments& a, std::ostream& out, std::ostream& err) {
+    if (a.positional.empty()) {
+        err << "truant check: give at least one file (see truant --help)\n";
+        return 2;
+    }
+    Log::setEchoToStderr(false);
+    Engine engine;
+    std::vector<std::string> errors;
+    auto add = [&](const std::vector<std::string>& more) {
+        for (auto& e : more)
+            if (std::find(errors.begin(), errors.end(), e) == errors.end()) errors.push_back(e);
+    };
+    // Scenes may use the shared assets: load the library first.
+    fs::path assets;
+    if (!assetsFolder(a, "check", assets, err)) return 2;
+    std::error_code ec;
+    if (!assets.empty() && fs::exists(assets / "library.json", ec))
+        add(scenefiles::loadLibrary(engine, assets / "library.json"));
+    for (auto& file : a.positional) add(scenefiles::check(engine, file));
+    for (auto& e : errors) out << e << "\n";
+    return errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kUsage;
+        return 2;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    Arguments a;
+    if (command == "run") {
+        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "data-dir", "trace", "assets"}, command, a, err))
+            return 2;
+        return runGame(a, out, err);
+    }
+    if (command == "test") {
+        if (!parseArguments(args, 1, {"data-dir", "assets"}, command, a, err)) return 2;
+        return runTests(a, out, err);
+    }
+    if (command == "check") {
+        if (!parseArguments(args, 1, {"assets"}, command, a, err)) return 2;
+        return checkFiles(a, out, err);
+    }
+    if (command == "schema") {
+        if (args.size() > 1) {
+            err << "truant schema: takes no arguments\n";
+            return 2;
+        }
+        out << scenefiles::schema().dump(2) << "\n";
+        return 0;
+    }
+    err << "truant: unknown command \"" << command << "\" (see truant --help)\n";
+    return 2;
+}
+
+}  // namespace truant::app

@@ -1,0 +1,80 @@
+#pragma once
+// Runs a parsed playtest script against a game (docs/playtest.md).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/handle.h"
+#include "truant/playtest_script.h"
+
+namespace truant {
+class Engine;
+}
+
+namespace truant::playtest {
+
+struct Outcome {
+    bool ok = true;
+    int line = 0;         // the failing line; 0 when the script could not be read or parsed as a whole
+    std::string message;  // what was expected, what was found
+    std::vector<std::string> recentEvents;  // the last trace events before the failure
+};
+
+struct TraceEvent {
+    uint64_t frame;
+    std::string text;
+};
+
+class Interpreter {
+public:
+    explicit Interpreter(Engine& engine);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    Outcome run(const Script& script);
+
+    // Trace events since the last `mark` (or the start).
+    const std::vector<TraceEvent>& window() const { return window_; }
+    double frameTime() const { return dt_; }
+
+private:
+    void execute(const Command& c);
+    void openFirstSceneIfNone();
+    void loadScene(const SceneRef& scene);
+    std::string registerFile(const SceneRef& scene);  // the scene's declared name
+    void frame();
+    // Empty when the expectation holds; else what was expected and what was found.
+    std::optional<std::string> evaluate(const Expectation& e) const;
+    std::string since() const;
+    void applyVelocities();
+
+    Engine& engine_;
+    int traceToken_ = 0;
+    std::vector<TraceEvent> window_;
+    int markLine_ = 0;
+    double dt_ = 1.0 / 60.0;
+    bool sceneOpened_ = false;
+    std::vector<Key> tapsToRelease_;
+    std::map<ObjectId, glm::vec3> velocities_;
+    bool physicsHooked_ = false;
+    std::function<void()> previousPhysics_;
+};
+
+struct GameOptions {
+    std::filesystem::path assetsDir;               // library.json, build.json; empty: none
+    std::optional<std::filesystem::path> dataDir;  // the settings folder; none: a fresh temporary one
+    std::function<void(Engine&)> prepare;          // more set-up after the assets (tests)
+};
+
+// A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.
+Outcome runScript(std::string_view text, const std::filesystem::path& folder, const GameOptions& options);
+Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& options);
+
+}  // namespace truant::playtest

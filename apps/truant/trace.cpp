@@ -1,0 +1,25 @@
+#include "truant/trace.h"
+
+#include "platform/core/engine.h"
+
+namespace truant::app {
+
+std::string traceLine(uint64_t frame, double unscaledTime, const std::string& event) {
+    // Log lines are whatever the game wrote: bytes that are not UTF-8 are replaced, not fatal.
+    std::string text = json(event).dump(-1, ' ', false, json::error_handler_t::replace);
+    return "{\"frame\": " + std::to_string(frame) + ", \"time\": " + formatNumber(unscaledTime) +
+           ", \"event\": " + text + "}";
+}
+
+TraceWriter::TraceWriter(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
+    token_ = engine_.addTraceSink([this](uint64_t frame, double time, const std::string& event) {
+        out_ << traceLine(frame, time, event) << '\n';
+    });
+}
+
+TraceWriter::~TraceWriter() {
+    engine_.removeTraceSink(token_);
+    out_.flush();
+}
+
+}  // namespace truant::app

@@ -1,0 +1,90 @@
+#include "apps/playtest_probe.h"
+
+#include "platform/core/engine.h"
+#include "platform/samples/samples.h"
+#include "platform/scene/scene_manager.h"
+
+namespace truant {
+
+void Probe::start() {
+    ComponentId self = id();
+    engine().ads().onRewardedWatched(self, [] { Log::info("reward"); });
+}
+
+void Probe::update() {
+    const Input& in = engine().input();
+    for (Key k : {Key::Space, Key::A}) {
+        if (in.keyDown(k)) Log::info("down " + keyName(k));
+        if (in.keyUp(k)) Log::info("up " + keyName(k));
+        if (in.key(k)) Log::info("held " + keyName(k));
+    }
+}
+
+void Probe::Ping() { Log::info("ping"); }
+void Probe::Say(std::string text) { Log::info(text); }
+void Probe::AskAd(int placement) { engine().ads().isRewardedReady(placement); }
+void Probe::Pause() { engine().setTimeScale(0.0); }
+void Probe::CloseCanvas() { canvas->setEnabled(false); }
+
+REGISTER_COMPONENT(Probe) {
+    field("speed", &Probe::speed);
+    field("lives", &Probe::lives);
+    field("state", &Probe::state);
+    field("label", &Probe::label);
+    field("flag", &Probe::flag);
+    field("target", &Probe::target);
+    field("point", &Probe::point);
+    field("tint", &Probe::tint);
+    field("names", &Probe::names);
+    field("sprite", &Probe::sprite);
+    field("canvas", &Probe::canvas);
+    op("Hit", &Probe::Hit);
+    op("Scale", &Probe::Scale);
+    op("SetFlag", &Probe::SetFlag);
+    op("Rename", &Probe::Rename);
+    op("SetState", &Probe::SetState);
+    op("Aim", &Probe::Aim);
+    op("Ping", &Probe::Ping);
+    op("Say", &Probe::Say);
+    op("AskAd", &Probe::AskAd);
+    op("Pause", &Probe::Pause);
+    op("CloseCanvas", &Probe::CloseCanvas);
+}
+
+void registerProbeScenes(Engine& engine) {
+    engine.scenes().registerBuilder("Lobby", [](SceneBuilder& b) {
+        GameObject& ui = b.root("UI");
+        auto& canvas = ui.addComponent<Canvas>();
+        GameObject& start = b.child(ui, "Start");
+        auto& startButton = start.addComponent<Button>();
+        GameObject& panel = b.child(ui, "Panel");
+        panel.setActive(false);
+        b.child(panel, "Inner");
+        b.child(panel, "Ok").addComponent<Button>();
+        b.child(ui, "Locked").addComponent<Button>().interactable = false;
+        b.child(ui, "Title").addComponent<Text>().text = "Say \"hi\" \\ bye";
+        auto& choice = b.child(ui, "Choice").addComponent<Dropdown>();
+        choice.options = {"low", "mid", "high"};
+
+        GameObject& logic = b.root("Logic");
+        auto& probe = logic.addComponent<Probe>();
+        probe.canvas = Ref<Canvas>(canvas);
+        auto& delayed = logic.addComponent<ShowAfterDelay>();
+        delayed.target = Ref<GameObject>(panel);
+        startButton.onClick.addPersistent(delayed.id(), "Begin");
+        choice.onValueChanged.addPersistent(probe.id(), "Ping");
+
+        GameObject& group = b.root("Group");
+        GameObject& first = b.child(group, "Twin");
+        first.setTag("First");
+        first.setActive(false);
+        b.child(group, "Twin").setTag("Second");
+
+        GameObject& box = b.root("Box");
+        b.child(box, "Arm").transform().setLocalPosition({0, 0, 1});
+    });
+    engine.scenes().registerBuilder("Other", [](SceneBuilder& b) { b.root("Alone"); });
+    engine.scenes().setBuildOrder({"Lobby", "Other"});
+}
+
+}  // namespace truant

@@ -1,0 +1,521 @@
+// The playtest language: parsing (words, strings, comments, paths, bad scripts) and
+// running each command against a small scene, with the exact failure messages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "apps/playtest_probe.h"
+#include "platform/core/engine.h"
+#include "truant/playtest_runner.h"
+#include "truant/playtest_script.h"
+
+namespace truant::playtest {
+namespace {
+
+std::vector<std::string> texts(const std::vector<Token>& tokens) {
+    std::vector<std::string> out;
+    for (auto& t : tokens) out.push_back((t.quoted ? "q:" : "") + t.text);
+    return out;
+}
+
+TEST(PlaytestTokens, WordsStringsAndComments) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"click HUD/Start", {"click", "HUD/Start"}},
+        {"  step\t3  ", {"step", "3"}},
+        {"# only a comment", {}},
+        {"step 2 # two frames", {"step", "2"}},
+        {"step 2# no space needed", {"step", "2"}},
+        {R"(click "HUD/Big Button")", {"click", "q:HUD/Big Button"}},
+        {R"(expect text T "a # b")", {"expect", "text", "T", "q:a # b"}},
+        {R"(expect text T "say \"hi\" \\ ok")", {"expect", "text", "T", R"(q:say "hi" \ ok)"}},
+        {R"(expect text T "")", {"expect", "text", "T", "q:"}},
+        {"expect seen \"x\"\r", {"expect", "seen", "q:x"}},
+        {R"(expect field X T.names ["a","b"])", {"expect", "field", "X", "T.names", R"(["a","b"])"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Token> tokens;
+        std::string error;
+        ASSERT_TRUE(tokenize(c.line, tokens, error)) << c.line << ": " << error;
+        EXPECT_EQ(texts(tokens), c.tokens) << c.line;
+    }
+}
+
+TEST(PlaytestPatterns, StarMatchesAnyRun) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"log hi", "log hi", true},
+        {"log hi", "log hi!", false},
+        {"log *", "log hi", true},
+        {"*", "", true},
+        {"log *", "log ", true},
+        {"log *", "warning x", false},
+        {"*Ride*", "anim P play onRide 0", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"**x", "yx", true},
+        {"", "", true},
+        {"", "x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(matchesPattern(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+}
+
+TEST(PlaytestParse, ArgumentsOfCommands) {
+    Script s = parse(R"(# a script
+scene level.json
+scene Menu
+register a.json /abs/b.json
+step
+until expect shown "HUD/Pop Up" max 3
+until seen "log max"
+expect field Logic Probe.point 1 2 3 ~0.5
+call Logic Probe.Rename "two words"
+key tap back
+)",
+                     "/scripts");
+    ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
+    ASSERT_EQ(s.commands.size(), 9u);
+    EXPECT_EQ(s.commands[0].line, 2);
+    EXPECT_EQ(s.commands[0].scenes[0].file, "/scripts/level.json");
+    EXPECT_FALSE(s.commands[1].scenes[0].isFile());
+    EXPECT_EQ(s.commands[1].scenes[0].name, "Menu");
+    EXPECT_EQ(s.commands[2].scenes[1].file, "/abs/b.json");
+    EXPECT_EQ(s.commands[3].integer, 1);
+    EXPECT_EQ(s.commands[4].seconds, 3.0);
+    EXPECT_EQ(s.commands[4].expect.object, "HUD/Pop Up");
+    EXPECT_EQ(s.commands[5].seconds, kDefaultUntilLimit);
+    EXPECT_EQ(s.commands[5].expect.values[0], "log max");
+    EXPECT_EQ(s.commands[6].expect.values, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(s.commands[6].expect.tolerance, 0.5);
+    EXPECT_EQ(s.commands[7].arg, "two words");
+    EXPECT_EQ(s.commands[8].keyCode, Key::Escape);
+    EXPECT_EQ(s.commands[8].line, 10);
+}
+
+TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
+    struct Case {
+        const char* script;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"clik UI/Start", 1, R"(unknown command "clik" (did you mean "click"?))"},
+        {"\n# comment\n\nexpect shwon X", 4, R"(expect: unknown expectation "shwon" (did you mean "shown"?))"},
+        {R"("scene" Menu)", 1, "a command must start with its name, not a string"},
+        {"scene", 1, "scene: the scene name or file is missing"},
+        {"register level.txt", 1, R"(register: "level.txt" is not a scene file (a path ending in .json))"},
+        {"register", 1, "register: at least one scene file is needed"},
+        {"step 0", 1, "step: the number of frames must be at least 1"},
+        {"step two", 1, R"(step: the number of frames must be a whole number, not "two")"},
+        {"step 1 2", 1, R"(step: unexpected "2" at the end)"},
+        {"run", 1, "run: the number of seconds is missing"},
+        {"run -1", 1, "run: the seconds must not be negative"},
+        {"run nan", 1, R"(run: the number of seconds must be a number, not "nan")"},
+        {"dt 0", 1, "dt: the frame time must be more than 0"},
+        {"setting key maybe", 1, R"(setting: the value must be a whole number or absent, not "maybe")"},
+        {"setting key 99999999999", 1, R"(setting: the value must be a whole number or absent, not "99999999999")"},
+        {"ads ready 1 perhaps", 1, R"(ads: the answer must be yes|no, not "perhaps")"},
+        {"ads 1 yes", 1, R"(ads: the word after ads must be ready, not "1")"},
+        {"ad seen", 1, R"(ad: the word after ad must be watched, not "seen")"},
+        {"key press a", 1, R"(key: the key action must be down|up|tap, not "press")"},
+        {"key tap f13", 1,
+         R"(key: unknown key "f13" (keys: 0-9, a-z, escape, back, return, space, up, down, left, right))"},
+        {"move Box 1 2", 1, "move: Z is missing"},
+        {"turn Box 1 2 x", 1, R"(turn: Z must be a number, not "x")"},
+        {"select UI/Choice -1", 1, "select: the option index must not be negative"},
+        {"click \"\"", 1, "click: the object path is empty"},
+        {"call Box Probe", 1, R"(call: expected TYPE.OPERATION, not "Probe")"},
+        {"call Box Prob.Ping", 1, R"(call: unknown component type "Prob" (did you mean "Probe"?))"},
+        {"call Box Probe.Pong", 1, R"(call: Probe has no operation "Pong" (did you mean "Ping"?))"},
+        {"call Box Probe.Hit", 1, "call: Probe.Hit needs an argument (int)"},
+        {"call Box Probe.Ping 3", 1, "call: Probe.Ping takes no argument"},
+        {"call Box Probe.Hit x", 1, R"(call: Probe.Hit takes a whole number, not "x")"},
+        {"call Box Probe.Scale fast", 1, R"(call: Probe.Scale takes a number, not "fast")"},
+        {"call Box Probe.SetFlag yes", 1, R"(call: Probe.SetFlag takes true or false, not "yes")"},
+        {"call Box Probe.SetState bussy", 1,
+         R"(call: Probe.SetState takes a ProbeState, not "bussy" (did you mean "busy"?))"},
+        {"expect", 1, "expect: what to expect is missing"},
+        {"expect enabled Box Canvs", 1, R"(expect enabled: unknown component type "Canvs" (did you mean "Canvas"?))"},
+        {"expect field Box Probe.sped 1", 1, R"(expect field: Probe has no field "sped" (did you mean "speed"?))"},
+        {"expect field Box Probe.speed", 1, "expect field: the value is missing"},
+        {"expect field Box Probe.speed ~0.1", 1, "expect field: the value is missing"},
+        {"expect position Box 1 2 3 ~-1", 1,
+         R"(expect position: the tolerance must be ~ and a number that is not negative, not "~-1")"},
+        {"expect seen log", 1, R"(expect seen: the event must be in double quotes, as in "log started")"},
+        {"expect count \"x\" -1", 1, "expect count: the count must not be negative"},
+        {"expect count \"x\"", 1, "expect count: the count is missing"},
+        {"expect setting key many", 1, R"(expect setting: the value must be a whole number or absent, not "many")"},
+        {"expect timescale slow", 1, R"(expect timescale: the time scale must be a number, not "slow")"},
+        {"expect hidden X Y", 1, R"(expect hidden: unexpected "Y" at the end)"},
+        {"expect text X \"open", 1, "a string is not closed (a \" is missing)"},
+        {"expect text X \"bad \\n escape\"", 1, "unknown escape \\n in a string (only \\\" and \\\\ are known)"},
+        {"expect text X \"a\"b", 1, "a string must be followed by a space"},
+        {"mark now", 1, R"(mark: unexpected "now" at the end)"},
+        {"until shown X max soon", 1, R"(until ... max: the limit in seconds must be a number, not "soon")"},
+        {"until max 3", 1, "until: what to expect is missing"},
+    };
+    for (const Case& c : cases) {
+        Script s = parse(c.script);
+        ASSERT_FALSE(s.errors.empty()) << c.script;
+        EXPECT_EQ(s.errors[0].line, c.line) << c.script;
+        EXPECT_EQ(s.errors[0].message, c.message) << c.script;
+    }
+}
+
+TEST(PlaytestParse, EveryBadLineIsReported) {
+    Script s = parse("step\nclik A\nstep\nstep x\n");
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0].line, 2);
+    EXPECT_EQ(s.errors[1].line, 4);
+}
+
+// ---------------------------------------------------------------- running scripts
+
+class PlaytestRun : public ::testing::Test {
+protected:
+    PlaytestRun() {
+        Log::setEchoToStderr(false);
+        options.prepare = registerProbeScenes;
+    }
+    Outcome run(const std::string& script) { return runScript(script, {}, options); }
+    GameOptions options;
+};
+
+struct RunCase {
+    const char* name;
+    const char* script;
+    int failingLine;      // 0: the script passes
+    std::string message;  // the failure's message
+};
+
+void checkCases(const std::vector<RunCase>& cases, const std::function<Outcome(const std::string&)>& run) {
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = run(c.script);
+        if (c.failingLine == 0) {
+            EXPECT_TRUE(o.ok) << "line " << o.line << ": " << o.message;
+        } else {
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.line, c.failingLine);
+            EXPECT_EQ(o.message, c.message);
+        }
+    }
+}
+
+TEST_F(PlaytestRun, CommandsThatPass) {
+    checkCases(
+        {
+            {"the build's first scene opens by itself", R"(
+expect scene Lobby
+expect count "scene Lobby" 1)",
+             0, ""},
+            {"a scene named first replaces the build's first", R"(
+scene Other
+expect scene Other
+expect not-seen "scene Lobby")",
+             0, ""},
+            {"own flag and hierarchy", R"(
+expect hidden UI/Panel
+expect shown UI/Start
+expect active UI/Start
+expect shown UI/Panel/Inner
+expect inactive UI/Panel/Inner)",
+             0, ""},
+            {"a click starts a routine that shows the panel 2 s later", R"(
+click UI/Start
+run 1.9
+expect hidden UI/Panel
+until shown UI/Panel max 0.2
+expect seen "log shown UI/Panel"
+expect active UI/Panel/Inner)",
+             0, ""},
+            {"dt sets the frame time", R"(
+dt 0.25
+click UI/Start
+step 7
+expect hidden UI/Panel
+step
+expect shown UI/Panel)",
+             0, ""},
+            {"a tap is down one frame and up the next", R"(
+key tap space
+step
+expect count "log down space" 1
+expect count "log up space" 0
+step
+expect count "log up space" 1
+step
+expect count "log held space" 1)",
+             0, ""},
+            {"a key held over frames", R"(
+key down a
+step 3
+key up a
+step 2
+expect count "log held a" 3
+expect count "log up a" 1)",
+             0, ""},
+            {"select fires the change only when the value changes", R"(
+select UI/Choice 2
+expect field UI/Choice Dropdown.value 2
+expect count "log ping" 1
+select UI/Choice 2
+expect count "log ping" 1)",
+             0, ""},
+            {"move, turn and the world position", R"(
+move Box 1 2 3
+expect position Box 1 2 3
+turn Box 0 90 0
+expect position Box/Arm 2 2 3 ~0.001)",
+             0, ""},
+            {"velocity moves the object each physics step until set to zero", R"(
+velocity Box 0 0 2
+run 1
+expect position Box 0 0 2 ~0.05
+velocity Box 0 0 0
+run 1
+expect position Box 0 0 2 ~0.05)",
+             0, ""},
+            {"settings", R"(
+expect setting level absent
+setting level 4
+expect setting level 4
+setting level absent
+expect setting level absent)",
+             0, ""},
+            {"the advertising stand-in", R"(
+ads ready 2 yes
+call Logic Probe.AskAd 2
+expect seen "ad ask-rewarded 2 yes"
+ads ready 2 no
+call Logic Probe.AskAd 2
+expect seen "ad ask-rewarded 2 no"
+step
+ad watched
+expect seen "log reward")",
+             0, ""},
+            {"call with each kind of argument, and fields of each kind", R"(
+call Logic Probe.Hit 2
+expect field Logic Probe.lives 1
+call Logic Probe.Scale 0.5
+expect field Logic Probe.speed 0.75
+expect field Logic Probe.speed 0.7 ~0.1
+call Logic Probe.SetFlag true
+expect field Logic Probe.flag true
+call Logic Probe.Rename "big name"
+expect field Logic Probe.label "big name"
+call Logic Probe.SetState busy
+expect field Logic Probe.state busy
+call Logic Probe.SetState 0
+expect field Logic Probe.state idle
+call Logic Probe.Aim UI/Start
+expect field Logic Probe.target UI/Start
+call Logic Probe.Aim none
+expect field Logic Probe.target none
+expect field Logic Probe.point 1 2 3
+expect field Logic Probe.point [1,2,3.00001]
+expect field Logic Probe.names ["a","b"]
+expect field Logic Probe.tint 255 0 0 255
+expect field Logic Probe.sprite none
+expect field Logic Probe.canvas UI)",
+             0, ""},
+            {"text, tag, time scale, enabled", R"(
+expect text UI/Title "Say \"hi\" \\ bye"
+expect tag Group/Twin First
+expect timescale 1
+call Logic Probe.Pause
+expect timescale 0
+expect enabled UI Canvas
+call Logic Probe.CloseCanvas
+expect disabled UI Canvas)",
+             0, ""},
+            {"event windows, wildcards and order", R"(
+call Logic Probe.Ping
+call Logic Probe.Ping
+expect count "log ping" 2
+expect order "scene Lobby" "log ping" "log ping"
+mark
+expect not-seen "log ping"
+call Logic Probe.Say "one two"
+expect seen "log one*"
+expect seen "*two"
+expect count "*" 1
+expect order "log one two")",
+             0, ""},
+            {"a later scene", R"(
+scene Other
+expect scene Other
+expect shown Alone
+expect seen "scene Other")",
+             0, ""},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
+TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
+    checkCases(
+        {
+            {"shown", "expect shown UI/Panel", 1, R"(expected "UI/Panel" shown, found it hidden)"},
+            {"hidden", "expect hidden UI/Start", 1, R"(expected "UI/Start" hidden, found it shown)"},
+            {"active", "expect active UI/Panel/Inner", 1,
+             R"(expected "UI/Panel/Inner" active in hierarchy, found it inactive (it is shown, but a parent is hidden))"},
+            {"inactive", "expect inactive UI/Start", 1,
+             R"(expected "UI/Start" inactive in hierarchy, found it active)"},
+            {"no object", "step\nexpect shown Nowhere", 2, R"(no object at "Nowhere")"},
+            {"no component", "expect enabled Logic Button", 1, R"("Logic" has no Button component)"},
+            {"disabled", "expect disabled UI Canvas", 1, R"(expected Canvas on "UI" disabled, found it enabled)"},
+            {"text", "expect text UI/Title Bye", 1, R"(expected text "Bye" on "UI/Title", found "Say "hi" \ bye")"},
+            {"no text", "expect text Box Bye", 1, R"("Box" has no Text component)"},
+            {"float field", "expect field Logic Probe.speed 2", 1,
+             R"(expected Probe.speed on "Logic" to be 2 (within 1e-04), found 1.5)"},
+            {"float field, own tolerance", "expect field Logic Probe.speed 1.6 ~0.05", 1,
+             R"(expected Probe.speed on "Logic" to be 1.6 (within 0.05), found 1.5)"},
+            {"int field", "expect field Logic Probe.lives 4", 1, R"(expected Probe.lives on "Logic" to be 4, found 3)"},
+            {"enum field", "expect field Logic Probe.state busy", 1,
+             R"(expected Probe.state on "Logic" to be busy, found "idle")"},
+            {"reference field", "call Logic Probe.Aim UI/Panel\nexpect field Logic Probe.target none", 2,
+             R"(expected Probe.target on "Logic" to be none, found "UI/Panel")"},
+            {"vector field", "expect field Logic Probe.point 1 2", 1,
+             R"(expected Probe.point on "Logic" to be 1 2, found [1, 2, 3])"},
+            {"time scale", "expect timescale 0.00001", 1, "expected time scale 1e-05, found 1"},
+            {"scene", "expect scene Other", 1, R"(expected scene "Other", found "Lobby")"},
+            {"setting", "expect setting level 2", 1, R"(expected setting "level" 2, found absent)"},
+            {"setting absent", "setting level 5\nexpect setting level absent", 2,
+             R"(expected setting "level" absent, found 5)"},
+            {"tag", "expect tag Box Player", 1, R"(expected tag "Player" on "Box", found "Untagged")"},
+            {"position", "expect position Box 0 0 1", 1,
+             R"(expected "Box" at (0, 0, 1) (within 1e-04), found (0, 0, 0))"},
+            {"seen", "step\nmark\nexpect seen \"log nothing\"", 3,
+             R"(expected "log nothing" to be seen since the mark on line 2, found it not among 0 events)"},
+            {"not seen", "expect not-seen \"scene *\"", 1,
+             R"(expected "scene *" not to be seen since the start, found "scene Lobby" in frame 0)"},
+            {"count", "expect count \"scene Lobby\" 2", 1,
+             R"(expected "scene Lobby" 2 times since the start, found it 1 time)"},
+            {"order", "call Logic Probe.Ping\nexpect order \"log ping\" \"scene Lobby\"", 2,
+             R"(expected "log ping" then "scene Lobby" in that order since the start, found "log ping" but no "scene Lobby" after it)"},
+            {"order, first missing", "expect order \"log x\" \"log y\"", 1,
+             R"(expected "log x" then "log y" in that order since the start, found no "log x")"},
+            {"until", "until shown UI/Panel max 1", 1,
+             R"(gave up after 1 s: expected "UI/Panel" shown, found it hidden)"},
+            {"click a hidden button", "click UI/Panel/Ok", 1,
+             R"(cannot click "UI/Panel/Ok": it is inactive in hierarchy (a parent is hidden))"},
+            {"click a locked button", "click UI/Locked", 1, R"(cannot click "UI/Locked": it is not interactable)"},
+            {"click on a disabled canvas", "call Logic Probe.CloseCanvas\nclick UI/Start", 2,
+             R"(cannot click "UI/Start": its canvas on "UI" is disabled)"},
+            {"click no button", "click Box", 1, R"("Box" has no Button component)"},
+            {"select out of range", "select UI/Choice 3", 1,
+             R"(cannot select option 3 of "UI/Choice": it has 3 options)"},
+            {"select no dropdown", "select Box 0", 1, R"("Box" has no Dropdown component)"},
+            {"call no component", "call Box Probe.Ping", 1, R"("Box" has no Probe component)"},
+            {"call with a missing object", "call Logic Probe.Aim Nowhere", 1, R"(no object at "Nowhere")"},
+            {"scene not in the registry", "scene Nope", 1,
+             R"(scene "Nope" could not be loaded: scene "Nope" is not in the build's scene list)"},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
+TEST_F(PlaytestRun, AFailureStopsTheScriptAndKeepsTheLastEvents) {
+    Outcome o = run("call Logic Probe.Ping\nexpect shown UI/Panel\ncall Logic Probe.Say late");
+    ASSERT_FALSE(o.ok);
+    EXPECT_EQ(o.line, 2);
+    EXPECT_EQ(o.recentEvents, (std::vector<std::string>{"frame 0: scene Lobby", "frame 0: log ping"}));
+}
+
+TEST_F(PlaytestRun, AParseErrorRunsNothing) {
+    Outcome o = run("setting level 1\nstep\nclik X");
+    ASSERT_FALSE(o.ok);
+    EXPECT_EQ(o.line, 3);
+    EXPECT_EQ(o.message, R"(unknown command "clik" (did you mean "click"?))");
+}
+
+TEST_F(PlaytestRun, EachScriptGetsAFreshGameAndSettingsStore) {
+    EXPECT_TRUE(run("setting level 3\nstep\nclick UI/Start\nrun 3").ok);
+    Outcome o = run("expect setting level absent\nexpect hidden UI/Panel");
+    EXPECT_TRUE(o.ok) << o.message;
+}
+
+TEST_F(PlaytestRun, AGivenDataFolderIsShared) {
+    auto dir = std::filesystem::temp_directory_path() / ("truant-playtest-shared-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    options.dataDir = dir;
+    EXPECT_TRUE(run("setting level 3").ok);
+    Outcome o = run("expect setting level 3");
+    EXPECT_TRUE(o.ok) << o.message;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace truant::playtest
+
+// ---------------------------------------------------------------- scene files
+
+namespace truant::playtest {
+namespace {
+
+class PlaytestFiles : public ::testing::Test {
+protected:
+    PlaytestFiles() {
+        Log::setEchoToStderr(false);
+        folder = std::filesystem::temp_directory_path() / ("truant-playtest-files-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "assets" / "scenes");
+        std::filesystem::create_directories(folder / "tests");
+        write("assets/build.json", R"({"scenes": [{"name": "Level", "file": "scenes/level.json"}]})");
+        write("assets/scenes/level.json", R"({"name": "Level", "objects": [{"name": "Old"}]})");
+        write("tests/new_level.json", R"({"name": "Level", "objects": [{"name": "New"}]})");
+        write("tests/extra.json", R"({"name": "Extra", "objects": [{"name": "Thing", "tag": "Player"}]})");
+        write("tests/broken.json",
+              R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "Buton"}]}]})");
+        write("tests/nameless.json", R"({"objects": []})");
+        options.assetsDir = folder / "assets";
+    }
+    ~PlaytestFiles() override { std::filesystem::remove_all(folder); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+    Outcome run(const std::string& script) { return runScript(script, folder / "tests", options); }
+
+    std::filesystem::path folder;
+    GameOptions options;
+};
+
+TEST_F(PlaytestFiles, ScenesFromFilesAndTheBuildList) {
+    checkCases(
+        {
+            {"the build's first scene", "expect scene Level\nexpect shown Old", 0, ""},
+            {"a file relative to the script", "scene extra.json\nexpect scene Extra\nexpect tag Thing Player", 0, ""},
+            {"a registered file loads by name",
+             "register extra.json\nexpect scene Level\nscene Extra\nexpect shown Thing", 0, ""},
+            {"a file replaces the build entry of its name for the rest of the run", R"(
+scene new_level.json
+expect shown New
+scene extra.json
+scene Level
+expect shown New)",
+             0, ""},
+            {"a bad file", "scene broken.json", 1,
+             R"(scene "Broken" could not be loaded: )" + (folder / "tests" / "broken.json").string() +
+                 R"(: /objects/0/components/0/type: unknown component type "Buton" (did you mean "Button"?))"},
+            {"a file without a name", "register nameless.json", 1,
+             "cannot use the scene file \"nameless.json\": " + (folder / "tests" / "nameless.json").string() +
+                 R"(: /: a scene needs a "name" (a non-empty string))"},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
+TEST_F(PlaytestFiles, BrokenAssetsFailEveryScript) {
+    write("assets/build.json", "{");
+    Outcome o = run("step");
+    ASSERT_FALSE(o.ok);
+    EXPECT_EQ(o.line, 0);
+    EXPECT_EQ(o.message.rfind("the game's assets could not be loaded: ", 0), 0u) << o.message;
+}
+
+}  // namespace
+}  // namespace truant::playtest
