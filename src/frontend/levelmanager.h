@@ -20,9 +20,17 @@ public:
     static void UpdateLevel(int levelNo);
     static int GetLevel();
 
+    // "openlevel" as stored. Level 1 is never locked, so a value that is not a level
+    // number (garbage, zero, negative, or missing before the first visit) reads as 1.
+    static int storedOpenLevel();
+
     void setupLevel(int selectedLevel);
     void start() override;
     void update() override;
+
+private:
+    void highlightChosen();
+    void showLocks();
 };
 
 }  // namespace truant

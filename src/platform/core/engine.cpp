@@ -274,7 +274,13 @@ void Engine::removeSubtreeNow(GameObject& root, bool notify) {
     if (!r) return;
     std::vector<GameObject*> subtree;
     collectSubtree(*r, subtree);
-    unlink(*r);
+    // A root's id stays in roots_ until the caller compacts it: removing many roots one
+    // by one would otherwise scan the list each time. Stale ids read as no object.
+    if (object(r->transform_.parent_))
+        unlink(*r);
+    else
+        rootsStale_ = true;
+    ++componentsFreed_;
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
             routines_.stopAll(c->id());
@@ -289,7 +295,16 @@ void Engine::removeSubtreeNow(GameObject& root, bool notify) {
     listsDirty_ = true;
 }
 
-void Engine::destroyDetached(GameObject& root) { removeSubtreeNow(root, false); }
+void Engine::destroyDetached(GameObject& root) {
+    removeSubtreeNow(root, false);
+    compactRoots();
+}
+
+void Engine::compactRoots() {
+    if (!rootsStale_) return;
+    std::erase_if(roots_, [&](ObjectId id) { return object(id) == nullptr; });
+    rootsStale_ = false;
+}
 
 void Engine::processRemovals() {
     // Removal notifications may ask for more removals; they are handled in this pass.
@@ -298,13 +313,14 @@ void Engine::processRemovals() {
         if (o) removeSubtreeNow(*o, true);
     }
     pendingRemovals_.clear();
+    compactRoots();
 }
 
 void Engine::clearScene() {
     std::vector<ObjectId> roots = roots_;
     for (ObjectId id : roots)
         if (GameObject* o = object(id)) removeSubtreeNow(*o, true);
-    roots_.clear();
+    compactRoots();  // objects made by the removal notifications stay
     pendingRemovals_.clear();
     startQueue_.clear();
 }
@@ -510,10 +526,11 @@ void Engine::rebuildLists() {
         [&](GameObject& o) {
             for (auto& c : o.components_) {
                 const HookFlags& h = c->type_->hooks;
-                if (h.update) updateList_.push_back(c->id_);
-                if (h.lateUpdate) lateList_.push_back(c->id_);
-                if (h.fixedUpdate) fixedList_.push_back(c->id_);
-                if (h.gui) guiList_.push_back(c->id_);
+                HotEntry e{c.get(), c->id_};
+                if (h.update) updateList_.push_back(e);
+                if (h.lateUpdate) lateList_.push_back(e);
+                if (h.fixedUpdate) fixedList_.push_back(e);
+                if (h.gui) guiList_.push_back(e);
             }
             return true;
         },
@@ -522,12 +539,19 @@ void Engine::rebuildLists() {
 }
 
 template <class Hook>
-void Engine::runList(std::vector<ComponentId>& list, const char* name, Hook hook) {
+void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
     if (listsDirty_) rebuildLists();
-    // The list is not rebuilt while it runs; removals wait for the end of the frame,
-    // so every id still resolves, and the flags say whether it may run now.
-    for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = component(list[i]);
+    // The list is not rebuilt while it runs, and the flags say whether each component
+    // may run now. Removals wait for the end of the frame, so the pointers stay good
+    // unless a hook frees components at once (a scene loaded from inside a frame):
+    // from then on each entry is looked up by its id.
+    const uint64_t freed = componentsFreed_;
+    const HotEntry* entries = list.data();
+    const size_t count = list.size();
+    constexpr size_t kAhead = 8;  // components are scattered in memory: fetch ahead
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(entries[i + kAhead].component);
+        Component* c = componentsFreed_ == freed ? entries[i].component : component(entries[i].id);
         if (c && c->activeAndEnabled_ && c->started_) call(*c, name, [&] { hook(*c); });
     }
 }

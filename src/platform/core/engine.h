@@ -149,22 +149,29 @@ private:
     void removeSubtreeNow(GameObject& root, bool notify);
     void collectSubtree(GameObject& root, std::vector<GameObject*>& out) const;
     void processRemovals();
+    void compactRoots();
     void rebuildLists();
     GameObject& cloneSubtree(const GameObject& original, Remap& remap, Transform* parent);
     GameObject& copyDetached(const GameObject& original);
 
     void runStarts();
     void runFixedSteps();
+    struct HotEntry {
+        Component* component;
+        ComponentId id;
+    };
     template <class Hook>
-    void runList(std::vector<ComponentId>& list, const char* name, Hook hook);
+    void runList(std::vector<HotEntry>& list, const char* name, Hook hook);
 
     SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
     SlotTable<Component*, ComponentTag> components_;
     std::vector<ObjectId> roots_;
     std::vector<ObjectId> pendingRemovals_;
     std::vector<ComponentId> startQueue_;
-    std::vector<ComponentId> updateList_, lateList_, fixedList_, guiList_;
+    std::vector<HotEntry> updateList_, lateList_, fixedList_, guiList_;
     bool listsDirty_ = true;
+    uint64_t componentsFreed_ = 0;  // counts removals that freed components
+    bool rootsStale_ = false;       // roots_ may hold ids of removed roots
     bool inFrame_ = false;
 
     Clock clock_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/engine.h"
 #include "platform/scene/assets.h"
@@ -18,58 +17,6 @@ const std::vector<std::string> kObjectKeys = {"name",     "id",    "tag",  "acti
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
 const std::vector<std::string> kAssetKinds = {"sound",    "sprite",   "texture",
                                               "material", "template", "animation-controller"};
-
-std::pair<size_t, size_t> lineAndColumn(const std::string& text, size_t offset) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
-std::string at(const std::pair<size_t, size_t>& lc) {
-    return "line " + std::to_string(lc.first) + ", column " + std::to_string(lc.second);
-}
-
-// The offset at which nesting first goes deeper than `limit`, if it does. Strings are
-// skipped; anything else malformed is left to the parser.
-std::optional<size_t> tooDeep(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char ch = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (ch == '\\')
-                escaped = true;
-            else if (ch == '"')
-                inString = false;
-        } else if (ch == '"') {
-            inString = true;
-        } else if (ch == '[' || ch == '{') {
-            if (++depth > limit) return i;
-        } else if (ch == ']' || ch == '}') {
-            --depth;
-        }
-    }
-    return std::nullopt;
-}
-
-// The text of a JSON library exception without its "[json.exception...] parse error at ...:" prefix.
-std::string parserReason(const std::string& what) {
-    std::string s = what;
-    if (auto close = s.find("] "); close != std::string::npos && s.rfind("[json.exception", 0) == 0)
-        s = s.substr(close + 2);
-    if (s.rfind("parse error", 0) == 0)
-        if (auto colon = s.find(": "); colon != std::string::npos) s = s.substr(colon + 2);
-    return s;
-}
 
 template <class A>
 std::unique_ptr<AssetBase> own(std::unique_ptr<A> a) {
@@ -105,38 +52,35 @@ std::string pointerToken(const std::string& key) {
     return out;
 }
 
-std::optional<json> parseJson(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
-    if (auto deep = tooDeep(text, kMaxNesting)) {
-        errors.push_back(file + ": " + at(lineAndColumn(text, *deep)) + ": malformed JSON: nested deeper than " +
-                         std::to_string(kMaxNesting) + " levels");
-        return std::nullopt;
+std::unique_ptr<JsonDoc> parseDoc(std::string text, const std::string& file, std::vector<std::string>& errors) {
+    std::string error;
+    auto doc = JsonDoc::parse(std::move(text), kMaxNesting, error);
+    if (!doc) {
+        // "line L, column C: reason" -> "file: line L, column C: malformed JSON: reason"
+        size_t split = error.find(": ");
+        if (split == std::string::npos) split = 0;
+        errors.push_back(file + ": " + error.substr(0, split) + (split ? ": " : "") +
+                         "malformed JSON: " + error.substr(split ? split + 2 : 0));
     }
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        errors.push_back(file + ": " + at(lineAndColumn(text, offset)) + ": malformed JSON: " + parserReason(e.what()));
-    } catch (const json::exception& e) {
-        // A number too large for a double: point at it when it can be found.
-        std::string reason = parserReason(e.what());
-        std::string where;
-        if (auto q1 = reason.find('\''), q2 = reason.rfind('\''); q1 != std::string::npos && q2 > q1 + 1)
-            if (auto pos = text.find(reason.substr(q1 + 1, q2 - q1 - 1)); pos != std::string::npos)
-                where = at(lineAndColumn(text, pos)) + ": ";
-        errors.push_back(file + ": " + where + "malformed JSON: " + reason);
-    }
-    return std::nullopt;
+    return doc;
 }
 
-std::optional<json> readJson(const std::filesystem::path& file, std::vector<std::string>& errors) {
+std::unique_ptr<JsonDoc> readDoc(const std::filesystem::path& file, std::vector<std::string>& errors) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         errors.push_back(file.string() + ": cannot read the file");
-        return std::nullopt;
+        return nullptr;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parseJson(s.str(), file.string(), errors);
+    std::string text;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
+    return parseDoc(std::move(text), file.string(), errors);
 }
 
 void ensureTemplateCleanup(Engine& engine) {
@@ -155,7 +99,8 @@ FileBuilder::FileBuilder(std::string file, std::string text, Mode mode) : text_(
     ctx_.file = std::move(file);
 }
 
-FileBuilder::FileBuilder(std::string file, json document, Mode mode) : doc_(std::move(document)), mode_(mode) {
+FileBuilder::FileBuilder(std::string file, std::unique_ptr<JsonDoc> document, Mode mode)
+    : doc_(std::move(document)), mode_(mode) {
     ctx_.file = std::move(file);
     readTop();
 }
@@ -169,13 +114,13 @@ bool FileBuilder::tooManyErrors() {
     return true;
 }
 
-bool FileBuilder::checkKeys(const json& j, const std::vector<std::string>& allowed, const std::string& path,
+bool FileBuilder::checkKeys(JsonValue j, const std::vector<std::string>& allowed, const std::string& path,
                             const char* what) {
     bool ok = true;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
-        error(path + "/" + pointerToken(it.key()),
-              "unknown key \"" + it.key() + "\" of " + what + closestName(it.key(), allowed));
+    for (JsonValue member : j) {
+        std::string key(member.key());
+        if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+        error(path + "/" + pointerToken(key), "unknown key \"" + key + "\" of " + what + closestName(key, allowed));
         ok = false;
     }
     return ok;
@@ -235,72 +180,70 @@ bool FileBuilder::step(Engine& engine) {
 }
 
 void FileBuilder::parse() {
-    if (!doc_.is_null() || stage_ != Stage::Parse) return;
-    std::optional<json> parsed;
+    if (doc_ || stage_ != Stage::Parse) return;
     if (text_) {
-        parsed = parseJson(*text_, ctx_.file, ctx_.errors);
+        doc_ = parseDoc(std::move(*text_), ctx_.file, ctx_.errors);
         text_.reset();
     } else {
-        parsed = readJson(filePath_, ctx_.errors);
+        doc_ = readDoc(filePath_, ctx_.errors);
     }
-    if (!parsed) {
+    if (!doc_) {
         stage_ = Stage::Done;
         return;
     }
-    doc_ = std::move(*parsed);
     readTop();
 }
 
 void FileBuilder::readTop() {
     stage_ = Stage::Done;
+    JsonValue root = doc_->root();
     if (mode_ == Mode::Scene) {
-        if (!doc_.is_object()) {
-            error("", "expected a scene (an object with \"name\", \"assets\" and \"objects\"), found " +
-                          jsonTypeName(doc_));
+        if (!root.isObject()) {
+            error("",
+                  "expected a scene (an object with \"name\", \"assets\" and \"objects\"), found " + root.typeName());
             return;
         }
-        checkKeys(doc_, kSceneKeys, "", "a scene");
-        auto name = doc_.find("name");
-        if (name == doc_.end())
+        checkKeys(root, kSceneKeys, "", "a scene");
+        JsonValue name = root.find("name");
+        if (!name)
             error("", "a scene needs a \"name\" (a string)");
-        else if (!name->is_string())
-            error("/name", "expected a string, found " + jsonTypeName(*name));
-        else if (name->get_ref<const std::string&>().empty())
+        else if (!name.isString())
+            error("/name", "expected a string, found " + name.typeName());
+        else if (name.str().empty())
             error("/name", "a scene name cannot be empty");
         else
-            sceneName_ = name->get<std::string>();
-        if (auto objects = doc_.find("objects"); objects != doc_.end()) {
-            if (!objects->is_array()) {
-                error("/objects", "expected an array of objects, found " + jsonTypeName(*objects));
+            sceneName_ = std::string(name.str());
+        if (JsonValue objects = root.find("objects")) {
+            if (!objects.isArray()) {
+                error("/objects", "expected an array of objects, found " + objects.typeName());
             } else {
-                for (size_t i = 0; i < objects->size(); ++i)
-                    objects_.push_back({&(*objects)[i], "/objects/" + std::to_string(i), {}, 0, {}});
-                totalObjects_ += countObjects(*objects);
+                size_t i = 0;
+                for (JsonValue o : objects) objects_.push_back({o, "/objects/" + std::to_string(i++), {}, 0, {}});
+                totalObjects_ += countObjects(objects);
             }
         }
     } else {
-        if (!doc_.is_object()) {
-            error("", "expected a library (an object with \"assets\"), found " + jsonTypeName(doc_));
+        if (!root.isObject()) {
+            error("", "expected a library (an object with \"assets\"), found " + root.typeName());
             return;
         }
-        checkKeys(doc_, kLibraryKeys, "", "the library");
+        checkKeys(root, kLibraryKeys, "", "the library");
     }
-    if (auto assets = doc_.find("assets"); assets != doc_.end() && !assets->is_object())
-        error("/assets", "expected an object of assets by name, found " + jsonTypeName(*assets));
+    if (JsonValue assets = root.find("assets"); assets && !assets.isObject())
+        error("/assets", "expected an object of assets by name, found " + assets.typeName());
     stage_ = Stage::Assets;
 }
 
-size_t FileBuilder::countObjects(const json& objects) const {
+size_t FileBuilder::countObjects(JsonValue objects) const {
     size_t n = 0;
-    std::vector<const json*> todo{&objects};
+    std::vector<JsonValue> todo{objects};
     while (!todo.empty()) {
-        const json* list = todo.back();
+        JsonValue list = todo.back();
         todo.pop_back();
-        if (!list->is_array()) continue;
-        for (auto& o : *list) {
+        if (!list.isArray()) continue;
+        for (JsonValue o : list) {
             ++n;
-            if (!o.is_object()) continue;
-            if (auto c = o.find("children"); c != o.end()) todo.push_back(&*c);
+            if (JsonValue c = o.find("children")) todo.push_back(c);
         }
     }
     return n;
@@ -309,10 +252,11 @@ size_t FileBuilder::countObjects(const json& objects) const {
 // ---------------------------------------------------------------- assets
 
 void FileBuilder::createAssets(Engine& engine) {
-    auto assets = doc_.find("assets");
-    if (assets != doc_.end() && assets->is_object()) {
-        for (auto it = assets->begin(); it != assets->end(); ++it) {
-            createAsset(engine, it.key(), it.value(), "/assets/" + pointerToken(it.key()));
+    JsonValue assets = doc_->root().find("assets");
+    if (assets && assets.isObject()) {
+        for (JsonValue a : assets) {
+            std::string name(a.key());
+            createAsset(engine, name, a, "/assets/" + pointerToken(name));
             if (tooManyErrors()) return;
         }
     }
@@ -322,7 +266,7 @@ void FileBuilder::createAssets(Engine& engine) {
         auto* material = dynamic_cast<Material*>(engine.assets().get(m.asset));
         if (!material) continue;
         try {
-            FieldTraits<Asset<Texture>>::read(*m.texture, material->mainTexture, ctx_, m.path);
+            FieldTraits<Asset<Texture>>::read(m.texture.toJson(), material->mainTexture, ctx_, m.path);
         } catch (const std::exception& e) {
             error(m.path, std::string("cannot read the value: ") + e.what());
         }
@@ -331,32 +275,32 @@ void FileBuilder::createAssets(Engine& engine) {
     stage_ = Stage::Objects;
 }
 
-void FileBuilder::createAsset(Engine& engine, const std::string& name, const json& spec, const std::string& path) {
+void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue spec, const std::string& path) {
     if (name.empty()) {
         error(path, "an asset name cannot be empty");
         return;
     }
-    if (!spec.is_object()) {
-        error(path, "expected an asset (an object with a \"kind\"), found " + jsonTypeName(spec));
+    if (!spec.isObject()) {
+        error(path, "expected an asset (an object with a \"kind\"), found " + spec.typeName());
         return;
     }
-    auto kindIt = spec.find("kind");
-    if (kindIt == spec.end() || !kindIt->is_string()) {
+    JsonValue kindValue = spec.find("kind");
+    if (!kindValue || !kindValue.isString()) {
         error(path + "/kind",
               "an asset needs a \"kind\" (a string): sound, sprite, texture, material, template or "
               "animation-controller");
         return;
     }
-    const std::string& kind = kindIt->get_ref<const std::string&>();
+    std::string kind(kindValue.str());
     if (std::find(kAssetKinds.begin(), kAssetKinds.end(), kind) == kAssetKinds.end()) {
         error(path + "/kind", "unknown asset kind \"" + kind + "\"" + closestName(kind, kAssetKinds));
         return;
     }
     auto readString = [&](const char* key, std::string& out) {
-        if (auto v = spec.find(key); v != spec.end()) FieldTraits<std::string>::read(*v, out, ctx_, path + "/" + key);
+        if (JsonValue v = spec.find(key)) FieldTraits<std::string>::read(v.toJson(), out, ctx_, path + "/" + key);
     };
     auto readColor = [&](Color& out) {
-        if (auto v = spec.find("color"); v != spec.end()) FieldTraits<Color>::read(*v, out, ctx_, path + "/color");
+        if (JsonValue v = spec.find("color")) FieldTraits<Color>::read(v.toJson(), out, ctx_, path + "/color");
     };
     std::string what = "a " + kind + " asset";
     std::unique_ptr<AssetBase> asset;
@@ -385,42 +329,41 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, const jso
     } else if (kind == "animation-controller") {
         checkKeys(spec, {"kind", "parameters", "layers"}, path, what.c_str());
         auto a = std::make_unique<AnimationControllerAsset>();
-        if (auto params = spec.find("parameters"); params != spec.end()) {
-            if (!params->is_object()) {
+        if (JsonValue params = spec.find("parameters")) {
+            if (!params.isObject()) {
                 error(path + "/parameters",
-                      "expected an object {\"<name>\": \"bool\"|\"int\"|\"float\"|\"trigger\"}, "
-                      "found " +
-                          jsonTypeName(*params));
+                      "expected an object {\"<name>\": \"bool\"|\"int\"|\"float\"|\"trigger\"}, found " +
+                          params.typeName());
             } else {
-                static const std::vector<std::pair<std::string, AnimatorParameterType>> types = {
+                static const std::vector<std::pair<std::string_view, AnimatorParameterType>> types = {
                     {"bool", AnimatorParameterType::Bool},
                     {"int", AnimatorParameterType::Int},
                     {"float", AnimatorParameterType::Float},
                     {"trigger", AnimatorParameterType::Trigger}};
-                for (auto it = params->begin(); it != params->end(); ++it) {
-                    std::string p = path + "/parameters/" + pointerToken(it.key());
-                    auto found = std::find_if(types.begin(), types.end(), [&](auto& t) {
-                        return it.value().is_string() && t.first == it.value().template get_ref<const std::string&>();
-                    });
+                for (JsonValue param : params) {
+                    std::string key(param.key());
+                    std::string p = path + "/parameters/" + pointerToken(key);
+                    auto found = std::find_if(types.begin(), types.end(),
+                                              [&](auto& t) { return param.isString() && t.first == param.str(); });
                     if (found == types.end()) {
                         error(p, "expected \"bool\", \"int\", \"float\" or \"trigger\", found " +
-                                     (it.value().is_string() ? "\"" + it.value().get<std::string>() + "\""
-                                                             : jsonTypeName(it.value())));
+                                     (param.isString() ? "\"" + std::string(param.str()) + "\"" : param.typeName()));
                         continue;
                     }
-                    a->parameters.push_back({it.key(), found->second});
+                    a->parameters.push_back({key, found->second});
                 }
             }
         }
-        if (auto layers = spec.find("layers"); layers != spec.end()) {
-            if (!layers->is_array()) {
+        if (JsonValue layers = spec.find("layers")) {
+            if (!layers.isArray()) {
                 error(path + "/layers",
-                      "expected an array of layers (arrays of state names), found " + jsonTypeName(*layers));
+                      "expected an array of layers (arrays of state names), found " + layers.typeName());
             } else {
-                for (size_t i = 0; i < layers->size(); ++i) {
+                size_t i = 0;
+                for (JsonValue layer : layers) {
                     std::vector<std::string> states;
-                    std::string p = path + "/layers/" + std::to_string(i);
-                    if (FieldTraits<std::vector<std::string>>::read((*layers)[i], states, ctx_, p)) {
+                    std::string p = path + "/layers/" + std::to_string(i++);
+                    if (FieldTraits<std::vector<std::string>>::read(layer.toJson(), states, ctx_, p)) {
                         if (states.empty()) error(p, "a layer needs at least one state");
                         a->layers.push_back(std::move(states));
                     }
@@ -441,12 +384,13 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, const jso
     assets_.push_back(id);
     localAssets_[name] = id;
     if (kind == "material") {
-        if (auto t = spec.find("texture"); t != spec.end()) materials_.push_back({id, &*t, path + "/texture"});
+        if (JsonValue t = spec.find("texture")) materials_.push_back({id, t, path + "/texture"});
     } else if (kind == "template") {
         templates_.push_back(id);
-        const json& object = spec["object"];
-        objects_.push_back({&object, path + "/object", {}, ++scopeCount_, id});
-        totalObjects_ += 1 + (object.is_object() && object.contains("children") ? countObjects(object["children"]) : 0);
+        JsonValue object = spec.find("object");
+        objects_.push_back({object, path + "/object", {}, ++scopeCount_, id});
+        totalObjects_ += 1;
+        if (JsonValue children = object.find("children")) totalObjects_ += countObjects(children);
     }
 }
 
@@ -467,20 +411,20 @@ void FileBuilder::createObjects(Engine& engine) {
 }
 
 void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
-    const json& spec = *p.spec;
-    if (!spec.is_object()) {
-        error(p.path, "expected an object (with at least a \"name\"), found " + jsonTypeName(spec));
+    JsonValue spec = p.spec;
+    if (!spec.isObject()) {
+        error(p.path, "expected an object (with at least a \"name\"), found " + spec.typeName());
         return;
     }
     checkKeys(spec, kObjectKeys, p.path, "an object");
     std::string name;
-    auto nameIt = spec.find("name");
-    if (nameIt == spec.end())
+    JsonValue nameValue = spec.find("name");
+    if (!nameValue)
         error(p.path, "an object needs a \"name\" (a string)");
-    else if (!nameIt->is_string())
-        error(p.path + "/name", "expected a string, found " + jsonTypeName(*nameIt));
+    else if (!nameValue.isString())
+        error(p.path + "/name", "expected a string, found " + nameValue.typeName());
     else
-        name = nameIt->get<std::string>();
+        name = std::string(nameValue.str());
 
     GameObject* parent = p.parent.isNull() ? nullptr : engine.object(p.parent);
     if (!p.parent.isNull() && !parent) return;  // its parent went away while the scene was being built
@@ -493,100 +437,106 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
             t->prototype = o.id();
     }
 
-    if (auto id = spec.find("id"); id != spec.end()) {
-        if (!id->is_string()) {
-            error(p.path + "/id", "expected a string, found " + jsonTypeName(*id));
-        } else if (id->get_ref<const std::string&>().empty()) {
+    if (JsonValue id = spec.find("id")) {
+        if (!id.isString()) {
+            error(p.path + "/id", "expected a string, found " + id.typeName());
+        } else if (id.str().empty()) {
             error(p.path + "/id", "an id cannot be empty");
         } else {
-            auto [it, added] = ids_.try_emplace(id->get<std::string>(), IdEntry{o.id(), p.scope, p.path});
+            auto [it, added] = ids_.try_emplace(std::string(id.str()), IdEntry{o.id(), p.scope, p.path});
             if (!added)
                 error(p.path + "/id",
                       "duplicate id \"" + it->first + "\" (also used by the object at " + it->second.path + ")");
         }
     }
-    if (auto tag = spec.find("tag"); tag != spec.end()) {
-        std::string value;
-        if (FieldTraits<std::string>::read(*tag, value, ctx_, p.path + "/tag")) o.setTag(std::move(value));
+    if (JsonValue tag = spec.find("tag")) {
+        if (tag.isString())
+            o.setTag(std::string(tag.str()));
+        else
+            error(p.path + "/tag", "expected a string, found " + tag.typeName());
     }
-    if (auto active = spec.find("active"); active != spec.end()) {
-        bool value = true;
-        if (FieldTraits<bool>::read(*active, value, ctx_, p.path + "/active")) o.setActive(value);
+    if (JsonValue active = spec.find("active")) {
+        if (active.isBool())
+            o.setActive(active.asBool());
+        else
+            error(p.path + "/active", "expected true or false, found " + active.typeName());
     }
     glm::vec3 v;
-    if (auto pos = spec.find("position"); pos != spec.end())
-        if (FieldTraits<glm::vec3>::read(*pos, v, ctx_, p.path + "/position")) o.transform().setLocalPosition(v);
-    if (auto rot = spec.find("rotation"); rot != spec.end())
-        if (FieldTraits<glm::vec3>::read(*rot, v, ctx_, p.path + "/rotation")) o.transform().setLocalEulerAngles(v);
-    if (auto scale = spec.find("scale"); scale != spec.end())
-        if (FieldTraits<glm::vec3>::read(*scale, v, ctx_, p.path + "/scale")) o.transform().setLocalScale(v);
+    if (JsonValue pos = spec.find("position"))
+        if (FieldTraits<glm::vec3>::read(pos.toJson(), v, ctx_, p.path + "/position"))
+            o.transform().setLocalPosition(v);
+    if (JsonValue rot = spec.find("rotation"))
+        if (FieldTraits<glm::vec3>::read(rot.toJson(), v, ctx_, p.path + "/rotation"))
+            o.transform().setLocalEulerAngles(v);
+    if (JsonValue scale = spec.find("scale"))
+        if (FieldTraits<glm::vec3>::read(scale.toJson(), v, ctx_, p.path + "/scale")) o.transform().setLocalScale(v);
 
-    if (auto rect = spec.find("rect"); rect != spec.end()) {
+    if (JsonValue rect = spec.find("rect")) {
         std::string rp = p.path + "/rect";
         const TypeInfo* type = Registry::instance().find("RectTransform");
         if (!type) {
             error(rp, "\"rect\" needs the RectTransform component type, which is not registered");
-        } else if (!rect->is_object()) {
-            error(rp, "expected an object with \"anchor\", \"pivot\", \"position\" and \"size\", found " +
-                          jsonTypeName(*rect));
+        } else if (!rect.isObject()) {
+            error(rp,
+                  "expected an object with \"anchor\", \"pivot\", \"position\" and \"size\", found " + rect.typeName());
         } else {
             try {
                 Component& c = engine.addComponent(o, *type);
-                components_.push_back({c.id(), type, &*rect, nullptr, rp, rp, p.scope});
+                components_.push_back({c.id(), type, rect, {}, rp, rp, p.scope});
             } catch (const std::exception& e) {
                 error(rp, std::string("cannot create the RectTransform: ") + e.what());
             }
         }
     }
 
-    if (auto comps = spec.find("components"); comps != spec.end()) {
-        if (!comps->is_array()) {
-            error(p.path + "/components", "expected an array of components, found " + jsonTypeName(*comps));
+    if (JsonValue comps = spec.find("components")) {
+        if (!comps.isArray()) {
+            error(p.path + "/components", "expected an array of components, found " + comps.typeName());
         } else {
-            for (size_t i = 0; i < comps->size(); ++i)
-                addComponentSpec(engine, o, (*comps)[i], p.path + "/components/" + std::to_string(i), p.scope);
+            size_t i = 0;
+            for (JsonValue c : comps)
+                addComponentSpec(engine, o, c, p.path + "/components/" + std::to_string(i++), p.scope);
         }
     }
 
-    if (auto children = spec.find("children"); children != spec.end()) {
-        if (!children->is_array()) {
-            error(p.path + "/children", "expected an array of objects, found " + jsonTypeName(*children));
+    if (JsonValue children = spec.find("children")) {
+        if (!children.isArray()) {
+            error(p.path + "/children", "expected an array of objects, found " + children.typeName());
         } else {
-            for (size_t i = 0; i < children->size(); ++i)
-                objects_.push_back({&(*children)[i], p.path + "/children/" + std::to_string(i), o.id(), p.scope, {}});
+            size_t i = 0;
+            for (JsonValue c : children)
+                objects_.push_back({c, p.path + "/children/" + std::to_string(i++), o.id(), p.scope, {}});
         }
     }
 }
 
-void FileBuilder::addComponentSpec(Engine& engine, GameObject& object, const json& spec, const std::string& path,
+void FileBuilder::addComponentSpec(Engine& engine, GameObject& object, JsonValue spec, const std::string& path,
                                    int scope) {
-    if (!spec.is_object()) {
-        error(path, "expected a component (an object with a \"type\"), found " + jsonTypeName(spec));
+    if (!spec.isObject()) {
+        error(path, "expected a component (an object with a \"type\"), found " + spec.typeName());
         return;
     }
     checkKeys(spec, kComponentKeys, path, "a component");
-    auto typeIt = spec.find("type");
-    if (typeIt == spec.end() || !typeIt->is_string()) {
+    JsonValue typeValue = spec.find("type");
+    if (!typeValue || !typeValue.isString()) {
         error(path + "/type", "a component needs a \"type\" (a string)");
         return;
     }
-    const std::string& typeName = typeIt->get_ref<const std::string&>();
+    std::string typeName(typeValue.str());
     const TypeInfo* type = Registry::instance().find(typeName);
     if (!type) {
         error(path + "/type",
               "unknown component type \"" + typeName + "\"" + closestName(typeName, Registry::instance().names()));
         return;
     }
-    auto fields = spec.find("fields");
-    auto enabled = spec.find("enabled");
-    if (fields != spec.end() && !fields->is_object()) {
-        error(path + "/fields", "expected an object of field values, found " + jsonTypeName(*fields));
+    JsonValue fields = spec.find("fields");
+    if (fields && !fields.isObject()) {
+        error(path + "/fields", "expected an object of field values, found " + fields.typeName());
         return;
     }
     try {
         Component& c = engine.addComponent(object, *type);
-        components_.push_back({c.id(), type, fields == spec.end() ? nullptr : &*fields,
-                               enabled == spec.end() ? nullptr : &*enabled, path, path + "/fields", scope});
+        components_.push_back({c.id(), type, fields, spec.find("enabled"), path, path + "/fields", scope});
     } catch (const std::exception& e) {
         error(path, "cannot create the " + type->name + ": " + e.what());
     }
@@ -599,7 +549,12 @@ void FileBuilder::readFields(Engine& engine) {
         readComponent(engine, components_[nextComponent_++]);
         if (tooManyErrors()) return;
     }
-    if (nextComponent_ >= components_.size()) stage_ = Stage::Done;
+    if (nextComponent_ >= components_.size()) {
+        stage_ = Stage::Done;
+        // The document is no longer needed: free it now rather than with the job.
+        components_.clear();
+        doc_.reset();
+    }
 }
 
 void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
@@ -607,22 +562,25 @@ void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
     if (!c) return;
     currentScope_ = p.scope;
     if (p.enabled) {
-        bool enabled = true;
-        if (FieldTraits<bool>::read(*p.enabled, enabled, ctx_, p.path + "/enabled")) c->setEnabled(enabled);
+        if (p.enabled.isBool())
+            c->setEnabled(p.enabled.asBool());
+        else
+            error(p.path + "/enabled", "expected true or false, found " + p.enabled.typeName());
     }
     if (!p.fields) return;
     void* self = p.type->self(*c);
-    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-        std::string path = p.fieldsPath + "/" + pointerToken(it.key());
-        const FieldInfo* field = p.type->field(it.key());
+    for (JsonValue value : p.fields) {
+        std::string key(value.key());
+        std::string path = p.fieldsPath + "/" + pointerToken(key);
+        const FieldInfo* field = p.type->field(key);
         if (!field) {
             std::vector<std::string> names;
             for (auto& f : p.type->fields) names.push_back(f.name);
-            error(path, p.type->name + " has no field \"" + it.key() + "\"" + closestName(it.key(), names));
+            error(path, p.type->name + " has no field \"" + key + "\"" + closestName(key, names));
             continue;
         }
         try {
-            field->read(self, it.value(), ctx_, path);
+            field->read(self, value.toJson(), ctx_, path);
         } catch (const std::exception& e) {
             error(path, std::string("cannot read the value: ") + e.what());
         }

@@ -11,6 +11,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/registry.h"
+#include "platform/scene/json_doc.h"
 
 namespace truant {
 
@@ -26,9 +27,9 @@ inline constexpr int kMaxNesting = 256;
 inline constexpr size_t kMaxErrors = 100;
 
 // Parses JSON text; on failure adds one error naming the file, the line and the column.
-std::optional<json> parseJson(const std::string& text, const std::string& file, std::vector<std::string>& errors);
+std::unique_ptr<JsonDoc> parseDoc(std::string text, const std::string& file, std::vector<std::string>& errors);
 // Reads and parses a file; an unreadable file is one error.
-std::optional<json> readJson(const std::filesystem::path& file, std::vector<std::string>& errors);
+std::unique_ptr<JsonDoc> readDoc(const std::filesystem::path& file, std::vector<std::string>& errors);
 // A key as a JSON pointer token ("a/b" -> "a~1b").
 std::string pointerToken(const std::string& key);
 
@@ -43,7 +44,9 @@ public:
     // Builds from text in memory; `file` names it in errors.
     FileBuilder(std::string file, std::string text, Mode mode);
     // Builds from a parsed document.
-    FileBuilder(std::string file, json document, Mode mode);
+    FileBuilder(std::string file, std::unique_ptr<JsonDoc> document, Mode mode);
+    FileBuilder(const FileBuilder&) = delete;
+    FileBuilder& operator=(const FileBuilder&) = delete;
 
     // One slice of work; true once everything is built or the file has failed.
     bool step(Engine& engine);
@@ -70,7 +73,7 @@ private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
 
     struct PendingObject {
-        const json* spec;
+        JsonValue spec;
         std::string path;
         ObjectId parent;
         int scope;              // 0 for the scene, 1.. for each template
@@ -79,9 +82,9 @@ private:
     struct PendingComponent {
         ComponentId id;
         const TypeInfo* type;
-        const json* fields;   // may be null
-        const json* enabled;  // may be null
-        std::string path;     // of the component (or of the rect)
+        JsonValue fields;   // may be empty
+        JsonValue enabled;  // may be empty
+        std::string path;   // of the component (or of the rect)
         std::string fieldsPath;
         int scope;
     };
@@ -92,28 +95,28 @@ private:
     };
     struct PendingMaterial {
         AssetId asset;
-        const json* texture;
+        JsonValue texture;
         std::string path;
     };
 
     void parse();
     void readTop();
     void createAssets(Engine& engine);
-    void createAsset(Engine& engine, const std::string& name, const json& spec, const std::string& path);
+    void createAsset(Engine& engine, const std::string& name, JsonValue spec, const std::string& path);
     void createObjects(Engine& engine);
     void createObject(Engine& engine, const PendingObject& p);
-    void addComponentSpec(Engine& engine, GameObject& object, const json& spec, const std::string& path, int scope);
+    void addComponentSpec(Engine& engine, GameObject& object, JsonValue spec, const std::string& path, int scope);
     void readFields(Engine& engine);
     void readComponent(Engine& engine, const PendingComponent& p);
     bool tooManyErrors();
     void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
-    bool checkKeys(const json& j, const std::vector<std::string>& allowed, const std::string& path, const char* what);
-    size_t countObjects(const json& objects) const;
+    bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const std::string& path, const char* what);
+    size_t countObjects(JsonValue objects) const;
 
     std::filesystem::path filePath_;
     std::optional<std::string> text_;
-    json doc_;
+    std::unique_ptr<JsonDoc> doc_;
     Mode mode_;
     Stage stage_ = Stage::Parse;
     Engine* engine_ = nullptr;

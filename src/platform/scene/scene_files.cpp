@@ -100,7 +100,7 @@ std::vector<BuildEntry> readBuildList(const json& doc, const std::filesystem::pa
     return entries;
 }
 
-std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, json doc,
+std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc,
                                     std::string* declaredName) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Scene);
     b.buildAll(engine);
@@ -109,7 +109,7 @@ std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path&
     return b.errors();
 }
 
-std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::path& file, json doc) {
+std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Library);
     b.buildAll(engine);
     b.discard(engine);
@@ -133,9 +133,9 @@ std::vector<std::string> loadLibrary(Engine& engine, const std::filesystem::path
 
 std::vector<std::string> loadBuildList(Engine& engine, const std::filesystem::path& file) {
     std::vector<std::string> errors;
-    auto doc = readJson(file, errors);
+    auto doc = readDoc(file, errors);
     if (!doc) return errors;
-    auto entries = readBuildList(*doc, file, errors);
+    auto entries = readBuildList(doc->root().toJson(), file, errors);
     if (!errors.empty()) return errors;
     std::vector<std::string> order;
     for (auto& e : entries) {
@@ -149,14 +149,14 @@ std::vector<std::string> loadBuildList(Engine& engine, const std::filesystem::pa
 
 std::vector<std::string> registerSceneFile(Engine& engine, const std::filesystem::path& file, std::string* name) {
     std::vector<std::string> errors;
-    auto doc = readJson(file, errors);
+    auto doc = readDoc(file, errors);
     if (!doc) return errors;
-    auto it = doc->is_object() ? doc->find("name") : doc->end();
-    if (!doc->is_object() || it == doc->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+    JsonValue nameValue = doc->root().find("name");
+    if (!nameValue || !nameValue.isString() || nameValue.str().empty()) {
         errors.push_back(file.string() + ": /: a scene needs a \"name\" (a non-empty string)");
         return errors;
     }
-    std::string declared = it->get<std::string>();
+    std::string declared(nameValue.str());
     engine.scenes().registerScene(declared, [file] { return makeFileJob(file); });
     if (name) *name = declared;
     return {};
@@ -172,25 +172,26 @@ std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text) {
 
 std::vector<std::string> check(Engine& engine, const std::filesystem::path& file) {
     std::vector<std::string> errors;
-    auto doc = readJson(file, errors);
+    auto doc = readDoc(file, errors);
     if (!doc) return errors;
-    bool isBuildList = doc->is_object() && doc->contains("scenes");
-    bool isLibrary = doc->is_object() && doc->contains("assets") && !doc->contains("name") && !doc->contains("objects");
+    JsonValue root = doc->root();
+    bool isBuildList = root.contains("scenes");
+    bool isLibrary = root.contains("assets") && !root.contains("name") && !root.contains("objects");
     if (isBuildList) {
-        for (auto& entry : readBuildList(*doc, file, errors)) {
+        for (auto& entry : readBuildList(root.toJson(), file, errors)) {
             std::vector<std::string> sceneErrors;
-            auto scene = readJson(entry.file, sceneErrors);
+            auto scene = readDoc(entry.file, sceneErrors);
             std::string declared;
-            if (scene) sceneErrors = checkScene(engine, entry.file, std::move(*scene), &declared);
-            if (scene && !declared.empty() && declared != entry.name)
+            if (scene) sceneErrors = checkScene(engine, entry.file, std::move(scene), &declared);
+            if (!declared.empty() && declared != entry.name)
                 errors.push_back(file.string() + ": " + entry.path + "/name: the build list calls the scene \"" +
                                  entry.name + "\" but " + entry.file.string() + " names itself \"" + declared + "\"");
             errors.insert(errors.end(), sceneErrors.begin(), sceneErrors.end());
         }
         return errors;
     }
-    if (isLibrary) return checkLibrary(engine, file, std::move(*doc));
-    return checkScene(engine, file, std::move(*doc), nullptr);
+    if (isLibrary) return checkLibrary(engine, file, std::move(doc));
+    return checkScene(engine, file, std::move(doc), nullptr);
 }
 
 }  // namespace scenefiles

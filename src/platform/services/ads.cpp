@@ -24,6 +24,8 @@ void Ads::showInterstitial(int placement) {
     if (present) present("interstitial", placement);
 }
 
+void Ads::showNative() { Engine::current().trace("ad show-native"); }
+
 void Ads::onRewardedWatched(ComponentId owner, std::function<void()> handler) {
     watched_.push_back({owner, std::move(handler)});
 }

@@ -19,6 +19,8 @@ public:
     bool isRewardedReady(int placement);
     void showRewarded(int placement);
     void showInterstitial(int placement);
+    // A native advert panel came up ("ad show-native").
+    void showNative();
 
     // Handlers of "a rewarded video was watched to the end". A handler that belongs to a
     // component is dropped once that component is removed, so it never reaches it.

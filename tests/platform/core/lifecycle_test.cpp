@@ -96,8 +96,14 @@ struct Adder : Component {
     void onEnable() override { note("adder enable"); }
 };
 
+// Replaces the whole scene at once from its per-frame call.
+struct SceneSwapper : Component {
+    void update() override { engine().scenes().loadNow("Elsewhere"); }
+};
+
 }  // namespace
 
+REGISTER_COMPONENT(SceneSwapper) {}
 REGISTER_COMPONENT(Adder) {}
 REGISTER_COMPONENT(LifeProbe) {}
 REGISTER_COMPONENT(Switcher) { field("target", &Switcher::target); }
@@ -301,6 +307,28 @@ TEST_F(LifecycleTest, RemovalTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(engine.findWithTag("Marked"), nullptr);
     EXPECT_EQ(engine.findByPath("P/B"), nullptr);
     EXPECT_EQ(engine.objectCount(), 1u);
+}
+
+TEST_F(LifecycleTest, ManyRootsRemovedInOneFrameLeaveNoTrace) {
+    std::vector<Ref<GameObject>> made;
+    for (int i = 0; i < 50; ++i) made.push_back(make("R" + std::to_string(i)));
+    GameObject& keep = make("Keep");
+    for (int i = 0; i < 50; i += 2) engine.destroy(*made[static_cast<size_t>(i)]);
+    step();
+    EXPECT_EQ(engine.roots().size(), 26u);
+    EXPECT_EQ(made[1]->transform().siblingIndex(), 0);
+    EXPECT_EQ(keep.transform().siblingIndex(), 25);
+}
+
+TEST_F(LifecycleTest, SceneReplacedAtOnceFromInsideAFrame) {
+    engine.scenes().registerBuilder("Elsewhere", [](SceneBuilder& b) { b.root("E").addComponent<LifeProbe>(); });
+    make("Swapper").addComponent<SceneSwapper>();
+    for (int i = 0; i < 20; ++i) probe(make("After" + std::to_string(i)));
+    step();
+    take();
+    step();  // the components after the swapper were freed while the frame ran
+    EXPECT_EQ(engine.scenes().activeName(), "Elsewhere");
+    EXPECT_EQ(take(), (std::vector<std::string>{"E start", "E update"}));
 }
 
 TEST_F(LifecycleTest, HandlesReadEmptyOnceTheirTargetIsRemoved) {

@@ -63,12 +63,18 @@ TEST_F(SceneFilesTest, BadFilesAreRefusedWithOneClearErrorEach) {
     const std::string f = "bad.json: /objects/0/components/0/fields";
     const std::vector<Case> cases = {
         {"malformed JSON", "{\"name\": \"t\",\n  \"objects\": [tru]}",
-         "bad.json: line 2, column 18: malformed JSON: syntax error while parsing value - invalid literal; last read: "
-         "'\"objects\": [tru]'"},
+         "bad.json: line 2, column 15: malformed JSON: invalid literal; expected true"},
         {"nesting too deep", std::string(1000, '['),
          "bad.json: line 1, column 257: malformed JSON: nested deeper than 256 levels"},
         {"number too large for the format", "{\"name\": \"t\",\n \"x\": 1e999}",
-         "bad.json: line 2, column 7: malformed JSON: number overflow parsing '1e999'"},
+         "bad.json: line 2, column 7: malformed JSON: number overflow: 1e999 is too large"},
+        {"repeated key", "{\"name\": \"t\", \"name\": \"u\"}",
+         "bad.json: line 1, column 15: malformed JSON: the key \"name\" appears twice"},
+        {"unterminated string", "{\"name\": \"t}", "bad.json: line 1, column 10: malformed JSON: unterminated string"},
+        {"invalid UTF-8", "{\"name\": \"\xff\"}",
+         "bad.json: line 1, column 11: malformed JSON: invalid UTF-8 in a string"},
+        {"text after the end", "{\"name\": \"t\"} x",
+         "bad.json: line 1, column 15: malformed JSON: unexpected text after the end of the document"},
         {"not a scene", "[1, 2]",
          "bad.json: /: expected a scene (an object with \"name\", \"assets\" and \"objects\"), found an array"},
         {"scene without a name", R"({"objects": []})", "bad.json: /: a scene needs a \"name\" (a string)"},

@@ -153,6 +153,16 @@ TEST_F(RoutineTest, RemovalStopsRoutinesAtTheEndOfTheFrame) {
     EXPECT_EQ(engine.routines().count(), 0u);
 }
 
+TEST_F(RoutineTest, InactiveObjectStartsNoRoutine) {
+    Ticker& t = ticker();
+    t.gameObject().setActive(false);
+    RoutineHandle h = t.startRoutine(t.tick());
+    EXPECT_FALSE(h);
+    EXPECT_EQ(t.ticks, 0);  // not even its first step; its frame is freed unrun
+    EXPECT_EQ(engine.routines().count(), 0u);
+    EXPECT_EQ(log.count("routine of Ticker on \"T\" not started: the object is inactive"), 1) << log.dump();
+}
+
 TEST_F(RoutineTest, DisablingTheComponentDoesNotStopItsRoutines) {
     Ticker& t = ticker();
     t.startRoutine(t.tick());

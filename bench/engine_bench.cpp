@@ -1,0 +1,136 @@
+// The engine's hot paths: a frame of many per-frame calls against the plain loop that
+// is its lower bound, routine resumptions, and creating and removing many objects.
+// Build in Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "platform/core/engine.h"
+
+namespace truant {
+namespace {
+
+constexpr int kComponents = 10000;
+
+// The trivial per-frame work both loops do.
+struct Spinner : Component {
+    long long turns = 0;
+    void update() override { ++turns; }
+};
+
+struct Resumer : Component {
+    long long resumptions = 0;
+    Routine loop() {
+        for (;;) {
+            ++resumptions;
+            co_await waitNextFrame();
+        }
+    }
+};
+
+struct Quiet {
+    Quiet() { Log::setEchoToStderr(false); }
+    ~Quiet() { Log::setEchoToStderr(true); }
+};
+
+}  // namespace
+
+REGISTER_COMPONENT(Spinner) {}
+REGISTER_COMPONENT(Resumer) {}
+
+namespace {
+
+void BM_EngineFrame(benchmark::State& state) {
+    Quiet quiet;
+    Engine engine;
+    std::vector<Spinner*> spinners;
+    for (int i = 0; i < kComponents; ++i) spinners.push_back(&engine.createObject("Spinner").addComponent<Spinner>());
+    engine.frame(1.0 / 60);  // first runs, and the per-frame list is built
+    for (auto _ : state) engine.frame(1.0 / 60);
+    benchmark::DoNotOptimize(spinners.front()->turns);
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
+
+// The lower bound: the same components, called through a plain loop of virtual calls.
+[[gnu::noinline]] void plainLoop(const std::vector<Component*>& components) {
+    for (Component* c : components) c->update();
+}
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    Quiet quiet;
+    Engine engine;
+    std::vector<Component*> components;
+    for (int i = 0; i < kComponents; ++i) components.push_back(&engine.createObject("Spinner").addComponent<Spinner>());
+    for (auto _ : state) {
+        plainLoop(components);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutineResumptions(benchmark::State& state) {
+    Quiet quiet;
+    Engine engine;
+    const int routines = static_cast<int>(state.range(0));
+    Resumer& r = engine.createObject("R").addComponent<Resumer>();
+    for (int i = 0; i < routines; ++i) r.startRoutine(r.loop());
+    for (auto _ : state) engine.frame(1.0 / 60);
+    state.SetItemsProcessed(state.iterations() * routines);
+}
+BENCHMARK(BM_RoutineResumptions)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_CreateAndRemove10000Objects(benchmark::State& state) {
+    Quiet quiet;
+    Engine engine;
+    engine.frame(1.0 / 60);
+    std::vector<GameObject*> made;
+    made.reserve(kComponents);
+    for (auto _ : state) {
+        made.clear();
+        for (int i = 0; i < kComponents; ++i) {
+            GameObject& o = engine.createObject("Crate");
+            o.addComponent<Spinner>();
+            made.push_back(&o);
+        }
+        for (GameObject* o : made) engine.destroy(*o);
+        engine.frame(1.0 / 60);  // removals take effect at the end of the frame
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_CreateAndRemove10000Objects)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // One figure per benchmark: the mean when repeated, else the single run.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
+                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
+                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perIteration;  // in each run's time unit
+};
+
+}  // namespace
+}  // namespace truant
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    truant::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.perIteration;
+    if (t.count("BM_EngineFrame") && t.count("BM_PlainVirtualLoop") && t["BM_PlainVirtualLoop"] > 0)
+        std::printf("frame cost / plain virtual loop, 10000 components: %.2f (target: at most 1.5)\n",
+                    t["BM_EngineFrame"] / t["BM_PlainVirtualLoop"]);
+    benchmark::Shutdown();
+    return 0;
+}

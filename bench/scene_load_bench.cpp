@@ -1,0 +1,141 @@
+// Loading a scene file of 5,000 objects with 10,000 components (target: under 50 ms).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/scene/scene_files.h"
+#include "platform/scene/scene_manager.h"
+
+namespace truant {
+
+// Two components of the size game components have: numbers, text, a vector, references.
+class BenchWalker : public Component {
+public:
+    float speed = 1.0f;
+    int laps = 0;
+    std::string label;
+    glm::vec3 offset{0.0f};
+    Ref<GameObject> target;
+};
+
+class BenchTrigger : public Component {
+public:
+    bool once = false;
+    float delay = 0.0f;
+    Ref<BenchWalker> walker;
+    std::vector<Ref<GameObject>> activate;
+};
+
+REGISTER_COMPONENT(BenchWalker) {
+    field("speed", &BenchWalker::speed);
+    field("laps", &BenchWalker::laps);
+    field("label", &BenchWalker::label);
+    field("offset", &BenchWalker::offset);
+    field("target", &BenchWalker::target);
+}
+
+REGISTER_COMPONENT(BenchTrigger) {
+    field("once", &BenchTrigger::once);
+    field("delay", &BenchTrigger::delay);
+    field("walker", &BenchTrigger::walker);
+    field("activate", &BenchTrigger::activate);
+}
+
+namespace {
+
+constexpr int kRoots = 100;
+constexpr int kChildrenPerRoot = 49;  // 100 x (1 + 49) = 5,000 objects, two components each
+
+std::filesystem::path writeBigScene() {
+    auto path = std::filesystem::temp_directory_path() / ("truant-bench-scene-" + std::to_string(::getpid()) + ".json");
+    json objects = json::array();
+    int n = 0;
+    auto object = [&](const std::string& name) {
+        std::string id = "o" + std::to_string(n);
+        std::string previous = "o" + std::to_string(n > 0 ? n - 1 : 0);
+        ++n;
+        return json{
+            {"name", name},
+            {"id", id},
+            {"position", {n * 0.5, 0.0, -n * 0.25}},
+            {"rotation", {0.0, n % 360, 0.0}},
+            {"components", json::array({{{"type", "BenchWalker"},
+                                         {"fields",
+                                          {{"speed", 2.5},
+                                           {"laps", n},
+                                           {"label", "walker " + name},
+                                           {"offset", {1.0, 2.0, 3.0}},
+                                           {"target", {{"ref", previous}}}}}},
+                                        {{"type", "BenchTrigger"},
+                                         {"enabled", n % 2 == 0},
+                                         {"fields",
+                                          {{"once", true},
+                                           {"delay", 0.75},
+                                           {"walker", {{"ref", id}}},
+                                           {"activate", json::array({{{"ref", previous}}, {{"ref", id}}})}}}}})}};
+    };
+    for (int r = 0; r < kRoots; ++r) {
+        json root = object("Root" + std::to_string(r));
+        json children = json::array();
+        for (int c = 0; c < kChildrenPerRoot; ++c) children.push_back(object("Child" + std::to_string(c)));
+        root["children"] = std::move(children);
+        objects.push_back(std::move(root));
+    }
+    std::ofstream(path) << json{{"name", "Big"}, {"objects", objects}}.dump(1);
+    return path;
+}
+
+struct BigScene {
+    std::filesystem::path path = writeBigScene();
+    ~BigScene() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+const std::filesystem::path& bigScene() {
+    static const BigScene scene;
+    return scene.path;
+}
+
+// Reading, parsing and building the detached objects.
+void BM_SceneFileBuild(benchmark::State& state) {
+    Log::setEchoToStderr(false);
+    Engine engine;
+    for (auto _ : state) {
+        auto job = scenefiles::makeFileJob(bigScene());
+        while (!job->step(engine)) {
+        }
+        if (job->failed()) state.SkipWithError(job->errors().front().c_str());
+        state.PauseTiming();
+        job->discard(engine);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = kRoots * (1 + kChildrenPerRoot);
+}
+BENCHMARK(BM_SceneFileBuild)->Unit(benchmark::kMillisecond);
+
+// The whole load: the build, then the scene becomes active (every component wakes).
+void BM_SceneFileLoadNow(benchmark::State& state) {
+    Log::setEchoToStderr(false);
+    Engine engine;
+    std::string name;
+    scenefiles::registerSceneFile(engine, bigScene(), &name);
+    engine.scenes().registerBuilder("Empty", [](SceneBuilder&) {});
+    for (auto _ : state) {
+        if (!engine.scenes().loadNow(name)) state.SkipWithError("the scene did not load");
+        // Leaving the big scene is not part of loading it.
+        state.PauseTiming();
+        engine.scenes().loadNow("Empty");
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = kRoots * (1 + kChildrenPerRoot);
+}
+BENCHMARK(BM_SceneFileLoadNow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace truant

@@ -1,0 +1,48 @@
+#include "frontend/menu.h"
+
+#include "platform/core/engine.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/ads.h"
+#include "platform/services/store_page.h"
+
+namespace truant {
+
+void menu::start() {
+    engine().setTimeScale(1.0);
+    engine().setOrientation(ScreenOrientation::LandscapeLeft);
+}
+
+// The advert is only asked for; the menu never waits for it.
+void menu::play() {
+    Ads::instance().showInterstitial(3);
+    engine().scenes().load("levelselecion");
+}
+
+void menu::rateus() { engine().openUrl(storePageAddress()); }
+
+void menu::exit() {
+    Ads::instance().showInterstitial(0);
+    exitpopup->setActive(true);
+}
+
+void menu::exityes() { engine().quit(); }
+
+void menu::exitno() { startRoutine(closeexit()); }
+
+// The popup and its buttons stay live for one more second.
+Routine menu::closeexit() {
+    co_await waitSeconds(1.0);
+    exitpopup->setActive(false);
+}
+
+REGISTER_COMPONENT(menu) {
+    field("exitpopup", &menu::exitpopup);
+    op("play", &menu::play);
+    op("rateus", &menu::rateus);
+    op("exit", &menu::exit);
+    op("exityes", &menu::exityes);
+    op("exitno", &menu::exitno);
+    op("closeexit", &menu::closeexit);
+}
+
+}  // namespace truant

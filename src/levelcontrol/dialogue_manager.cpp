@@ -1,0 +1,7 @@
+#include "levelcontrol/dialogue_manager.h"
+
+namespace truant {
+
+REGISTER_COMPONENT(DialogueManager) {}
+
+}  // namespace truant

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/core/component.h"
+
+namespace truant {
+
+// Kept on the level's manager objects for the scene's references; it does nothing.
+class DialogueManager : public Component {};
+
+}  // namespace truant

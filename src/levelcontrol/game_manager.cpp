@@ -1,0 +1,186 @@
+#include "levelcontrol/game_manager.h"
+
+#include "frontend/levelmanager.h"
+#include "levelcontrol/audio_manager.h"
+#include "levelcontrol/hud_popup_manager.h"
+#include "levelcontrol/level_manager.h"
+#include "platform/core/engine.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/services/ads.h"
+#include "platform/services/store_page.h"
+
+namespace truant {
+
+namespace {
+// What the level-fail popup leaves of the game's speed: all but frozen, not stopped.
+constexpr double kFailedTimeScale = 0.00001;
+}  // namespace
+
+void advertStep(std::initializer_list<int> rewarded, int interstitial) {
+    Ads& ads = Ads::instance();
+    for (int placement : rewarded)
+        if (ads.isRewardedReady(placement)) {
+            ads.showRewarded(placement);
+            return;
+        }
+    ads.showInterstitial(interstitial);
+}
+
+void GameManager::start() {
+    engine().setTimeScale(1.0);
+    engine().setOrientation(ScreenOrientation::LandscapeLeft);
+    for (int placement = 0; placement <= 4; ++placement) Ads::instance().loadRewarded(placement);
+}
+
+void GameManager::update() {
+    const Input& input = engine().input();
+    if (input.keyUp(Key::Alpha0))
+        onFail();
+    else if (input.keyUp(Key::Alpha1))
+        onSuccess();
+}
+
+void GameManager::playClick() { AudioManager->PlaySound(AudioManager->Click); }
+
+void GameManager::onSuccess() {
+    ntaive->setActive(true);
+    advertStep({2, 3, 4}, 3);
+    startRoutine(levelUp());
+}
+
+Routine GameManager::levelUp() {
+    hudPopupManager->onHideHUD();
+    // The next level opens now, before the popup says so.
+    levelmanager::UpdateLevel(levelManager->LevelNumber + 1);
+    co_await waitSeconds(2.0);
+    hudPopupManager->VehicleCanvas->setEnabled(false);
+    hudPopupManager->LevelUpPopup->setActive(true);
+    hudPopupManager->PopCanvas->setEnabled(true);
+}
+
+void GameManager::onFail() {
+    ntaive->setActive(true);
+    advertStep({2, 3, 4}, 4);
+    startRoutine(levelFail());
+}
+
+Routine GameManager::levelFail() {
+    hudPopupManager->onHideHUD();
+    co_await waitSeconds(2.0);
+    hudPopupManager->LevelFailPopup->setActive(true);
+    hudPopupManager->PopCanvas->setEnabled(true);
+    engine().setTimeScale(kFailedTimeScale);
+}
+
+void GameManager::OnPause() {
+    ntaive->setActive(true);
+    advertStep({2, 3, 4}, 1);
+    hudPopupManager->PopCanvas->setEnabled(true);
+    hudPopupManager->onHideHUD();
+    hudPopupManager->PausePopup->setActive(true);
+    AudioManager->PlaySound(AudioManager->popUpSound);
+    levelManager->UseTimer = false;
+    engine().setTimeScale(0.0);
+}
+
+void GameManager::OnResume() {
+    ntaive->setActive(false);
+    playClick();
+    hudPopupManager->PopCanvas->setEnabled(false);
+    hudPopupManager->onShowHUD();
+    hudPopupManager->PausePopup->setActive(false);
+    if (levelManager->isTimeTrial) levelManager->UseTimer = true;
+    engine().setTimeScale(1.0);
+}
+
+void GameManager::StartOK() {
+    advertStep({2, 3, 4}, 0);
+    HUD_PopupManager& hud = *hudPopupManager;
+    hud.StartOKButton->gameObject().setActive(false);
+    hud.PopCanvas->setEnabled(false);
+    if (levelManager->PlayerCurrentState == PlayerState::onRide) hud.VehicleCanvas->gameObject().setActive(true);
+    hud.onShowHUD();
+    playClick();
+    if (!levelManager->isTimeTrial) {
+        Transform* panel = hud.TimeText->transform().parent();
+        if (!panel) throwMissing("parent of TimeText (the timer panel)");
+        panel->gameObject().setActive(false);
+    } else {
+        levelManager->UseTimer = true;
+    }
+}
+
+void GameManager::onVideoSkip() {
+    // Every press adds one more handler; a handler whose game manager is gone is dropped.
+    ComponentId self = id();
+    Ads::instance().onRewardedWatched(self, [self] {
+        if (auto* gm = static_cast<GameManager*>(engine().component(self))) gm->ggggg();
+    });
+    playClick();
+    advertStep({0, 1, 2, 3, 4}, 1);
+}
+
+void GameManager::ggggg() {
+    levelmanager::setLevel(levelManager->LevelNumber + 1);
+    engine().scenes().load("levelselecion");
+}
+
+void GameManager::onReload() {
+    playClick();
+    engine().scenes().load(levelManager->LevelName);
+}
+
+void GameManager::onHome() {
+    playClick();
+    engine().scenes().load("Menu");
+}
+
+void GameManager::onHomeSuccess() {
+    playClick();
+    engine().scenes().load("Menu");
+}
+
+void GameManager::onNextLevel() {
+    playClick();
+    levelmanager::setLevel(levelManager->LevelNumber + 1);
+    engine().scenes().load("levelselecion");
+}
+
+void GameManager::onRateUs() {
+    playClick();
+    engine().openUrl(storePageAddress());
+}
+
+void GameManager::OnRateUsLater() { playClick(); }
+
+void GameManager::onHideObjective() {
+    hudPopupManager->PopCanvas->setEnabled(false);
+    hudPopupManager->ObjectiveList->hide();
+}
+
+REGISTER_COMPONENT(GameManager) {
+    field("hudPopupManager", &GameManager::hudPopupManager);
+    field("AudioManager", &GameManager::AudioManager);
+    field("levelManager", &GameManager::levelManager);
+    field("car", &GameManager::car);
+    field("car1", &GameManager::car1);
+    field("car2", &GameManager::car2);
+    field("car3", &GameManager::car3);
+    field("ntaive", &GameManager::ntaive);
+    op("onSuccess", &GameManager::onSuccess);
+    op("onFail", &GameManager::onFail);
+    op("OnPause", &GameManager::OnPause);
+    op("OnResume", &GameManager::OnResume);
+    op("StartOK", &GameManager::StartOK);
+    op("onVideoSkip", &GameManager::onVideoSkip);
+    op("ggggg", &GameManager::ggggg);
+    op("onReload", &GameManager::onReload);
+    op("onHome", &GameManager::onHome);
+    op("onHomeSuccess", &GameManager::onHomeSuccess);
+    op("onNextLevel", &GameManager::onNextLevel);
+    op("onRateUs", &GameManager::onRateUs);
+    op("OnRateUsLater", &GameManager::OnRateUsLater);
+    op("onHideObjective", &GameManager::onHideObjective);
+}
+
+}  // namespace truant

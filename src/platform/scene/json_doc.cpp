@@ -1,0 +1,482 @@
+#include "platform/scene/json_doc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/registry.h"
+
+namespace truant::scenefiles {
+
+using Kind = JsonValue::Kind;
+
+class JsonParser {
+public:
+    JsonParser(JsonDoc& doc, int maxDepth) : doc_(doc), s_(doc.text_), maxDepth_(maxDepth) {}
+
+    bool run(std::string& error) {
+        doc_.nodes_.reserve(s_.size() / 16 + 16);
+        skipSpace();
+        if (!value(0, {})) {
+            error = where(errorAt_) + ": " + error_;
+            return false;
+        }
+        skipSpace();
+        if (pos_ != s_.size()) {
+            error = where(pos_) + ": unexpected text after the end of the document";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool fail(size_t at, std::string message) {
+        errorAt_ = at;
+        error_ = std::move(message);
+        return false;
+    }
+
+    std::string where(size_t offset) const {
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < offset && i < s_.size(); ++i) {
+            if (s_[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+
+    void skipSpace() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\t' || s_[pos_] == '\r'))
+            ++pos_;
+    }
+
+    uint32_t newNode(Kind kind, std::string_view key) {
+        auto& nodes = doc_.nodes_;
+        nodes.emplace_back();
+        nodes.back().kind = kind;
+        nodes.back().key = key;
+        nodes.back().i = 0;
+        return static_cast<uint32_t>(nodes.size() - 1);
+    }
+
+    static std::string describe(char ch) {
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7f)
+            return "a control or non-ASCII byte";
+        return std::string("'") + ch + "'";
+    }
+
+    bool value(int depth, std::string_view key) {
+        if (pos_ >= s_.size()) return fail(pos_, "unexpected end of the document; expected a value");
+        char ch = s_[pos_];
+        switch (ch) {
+            case '{':
+                return object(depth, key);
+            case '[':
+                return array(depth, key);
+            case '"': {
+                std::string_view text;
+                if (!string(text)) return false;
+                uint32_t n = newNode(Kind::String, key);
+                doc_.nodes_[n].text = text;
+                doc_.nodes_[n].end = n + 1;
+                return true;
+            }
+            case 't':
+                return literal("true", Kind::Bool, true, key);
+            case 'f':
+                return literal("false", Kind::Bool, false, key);
+            case 'n':
+                return literal("null", Kind::Null, false, key);
+            default:
+                if (ch == '-' || (ch >= '0' && ch <= '9')) return number(key);
+                return fail(pos_, "expected a value, found " + describe(ch));
+        }
+    }
+
+    bool literal(std::string_view word, Kind kind, bool b, std::string_view key) {
+        if (s_.compare(pos_, word.size(), word) != 0)
+            return fail(pos_, "invalid literal; expected " + std::string(word));
+        pos_ += word.size();
+        uint32_t n = newNode(kind, key);
+        doc_.nodes_[n].b = b;
+        doc_.nodes_[n].end = n + 1;
+        return true;
+    }
+
+    bool number(std::string_view key) {
+        size_t start = pos_;
+        bool isFloat = false;
+        if (s_[pos_] == '-') ++pos_;
+        auto digits = [&] {
+            size_t from = pos_;
+            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+            return pos_ - from;
+        };
+        if (pos_ < s_.size() && s_[pos_] == '0') {
+            ++pos_;
+        } else if (digits() == 0) {
+            return fail(pos_, "invalid number; expected a digit");
+        }
+        if (pos_ < s_.size() && s_[pos_] == '.') {
+            ++pos_;
+            isFloat = true;
+            if (digits() == 0) return fail(pos_, "invalid number; expected a digit after '.'");
+        }
+        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
+            ++pos_;
+            isFloat = true;
+            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
+            if (digits() == 0) return fail(pos_, "invalid number; expected a digit in the exponent");
+        }
+        const char* first = s_.data() + start;
+        const char* last = s_.data() + pos_;
+        uint32_t n = newNode(Kind::Float, key);
+        auto& node = doc_.nodes_[n];
+        node.end = n + 1;
+        if (!isFloat) {
+            if (auto [p, ec] = std::from_chars(first, last, node.i); ec == std::errc() && p == last) {
+                node.kind = Kind::Int;
+                return true;
+            }
+            if (*first != '-')
+                if (auto [p, ec] = std::from_chars(first, last, node.u); ec == std::errc() && p == last) {
+                    node.kind = Kind::Unsigned;
+                    return true;
+                }
+        }
+        if (auto [p, ec] = std::from_chars(first, last, node.d); ec == std::errc() && p == last) {
+            node.kind = Kind::Float;
+            return true;
+        }
+        // Out of range: strtod rounds huge integers and underflows to zero; only overflow is refused.
+        std::string copy(first, last);
+        double d = std::strtod(copy.c_str(), nullptr);
+        if (std::isinf(d)) return fail(start, "number overflow: " + copy + " is too large");
+        node.kind = Kind::Float;
+        node.d = d;
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // The length of a valid UTF-8 sequence at `i`, or 0.
+    size_t utf8Length(size_t i) const {
+        auto byte = [&](size_t k) { return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0u; };
+        unsigned c = byte(i);
+        auto cont = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            unsigned c1 = byte(i + 1);
+            if (c == 0xE0 && c1 < 0xA0) return 0;
+            if (c == 0xED && c1 > 0x9F) return 0;  // surrogates
+            return cont(i + 1) && cont(i + 2) ? 3 : 0;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            unsigned c1 = byte(i + 1);
+            if (c == 0xF0 && c1 < 0x90) return 0;
+            if (c == 0xF4 && c1 > 0x8F) return 0;
+            return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    bool hex4(size_t at, uint32_t& out) {
+        if (at + 4 > s_.size()) return fail(at, "invalid \\u escape; expected four hex digits");
+        out = 0;
+        for (size_t k = at; k < at + 4; ++k) {
+            char h = s_[k];
+            out <<= 4;
+            if (h >= '0' && h <= '9')
+                out |= static_cast<uint32_t>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                out |= static_cast<uint32_t>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                out |= static_cast<uint32_t>(h - 'A' + 10);
+            else
+                return fail(k, "invalid \\u escape; expected four hex digits");
+        }
+        return true;
+    }
+
+    // A string at pos_ (on its opening quote); escapes are decoded into the document's store.
+    bool string(std::string_view& out) {
+        size_t open = pos_++;
+        size_t start = pos_;
+        std::string* decoded = nullptr;
+        for (;;) {
+            if (pos_ >= s_.size()) return fail(open, "unterminated string");
+            unsigned char ch = static_cast<unsigned char>(s_[pos_]);
+            if (ch == '"') break;
+            if (ch < 0x20) return fail(pos_, "control character in a string; write it as an escape");
+            if (ch == '\\') {
+                if (!decoded) {
+                    decoded = &doc_.decoded_.emplace_back(s_.substr(start, pos_ - start));
+                }
+                if (pos_ + 1 >= s_.size()) return fail(open, "unterminated string");
+                char e = s_[pos_ + 1];
+                pos_ += 2;
+                switch (e) {
+                    case '"':
+                        *decoded += '"';
+                        break;
+                    case '\\':
+                        *decoded += '\\';
+                        break;
+                    case '/':
+                        *decoded += '/';
+                        break;
+                    case 'b':
+                        *decoded += '\b';
+                        break;
+                    case 'f':
+                        *decoded += '\f';
+                        break;
+                    case 'n':
+                        *decoded += '\n';
+                        break;
+                    case 'r':
+                        *decoded += '\r';
+                        break;
+                    case 't':
+                        *decoded += '\t';
+                        break;
+                    case 'u': {
+                        uint32_t cp;
+                        if (!hex4(pos_, cp)) return false;
+                        pos_ += 4;
+                        if (cp >= 0xD800 && cp <= 0xDBFF) {
+                            uint32_t low;
+                            if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u')
+                                return fail(pos_, "invalid \\u escape; a high surrogate needs a low one");
+                            if (!hex4(pos_ + 2, low)) return false;
+                            if (low < 0xDC00 || low > 0xDFFF)
+                                return fail(pos_, "invalid \\u escape; a high surrogate needs a low one");
+                            pos_ += 6;
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                            return fail(pos_ - 6, "invalid \\u escape; a low surrogate without a high one");
+                        }
+                        appendUtf8(*decoded, cp);
+                        break;
+                    }
+                    default:
+                        return fail(pos_ - 2, "invalid escape in a string");
+                }
+                continue;
+            }
+            size_t len = 1;
+            if (ch >= 0x80 && (len = utf8Length(pos_)) == 0) return fail(pos_, "invalid UTF-8 in a string");
+            if (decoded) decoded->append(s_.data() + pos_, len);
+            pos_ += len;
+        }
+        out = decoded ? std::string_view(*decoded) : s_.substr(start, pos_ - start);
+        ++pos_;
+        return true;
+    }
+
+    bool array(int depth, std::string_view key) {
+        if (depth + 1 > maxDepth_) return fail(pos_, "nested deeper than " + std::to_string(maxDepth_) + " levels");
+        uint32_t n = newNode(Kind::Array, key);
+        ++pos_;
+        skipSpace();
+        uint32_t count = 0;
+        if (pos_ < s_.size() && s_[pos_] == ']') {
+            ++pos_;
+        } else {
+            for (;;) {
+                if (!value(depth + 1, {})) return false;
+                ++count;
+                skipSpace();
+                if (pos_ >= s_.size()) return fail(pos_, "unexpected end of the document; expected ',' or ']'");
+                if (s_[pos_] == ',') {
+                    ++pos_;
+                    skipSpace();
+                    continue;
+                }
+                if (s_[pos_] == ']') {
+                    ++pos_;
+                    break;
+                }
+                return fail(pos_, "expected ',' or ']', found " + describe(s_[pos_]));
+            }
+        }
+        doc_.nodes_[n].count = count;
+        doc_.nodes_[n].end = static_cast<uint32_t>(doc_.nodes_.size());
+        return true;
+    }
+
+    bool object(int depth, std::string_view key) {
+        if (depth + 1 > maxDepth_) return fail(pos_, "nested deeper than " + std::to_string(maxDepth_) + " levels");
+        uint32_t n = newNode(Kind::Object, key);
+        ++pos_;
+        skipSpace();
+        uint32_t count = 0;
+        size_t firstKey = keys_.size();
+        if (pos_ < s_.size() && s_[pos_] == '}') {
+            ++pos_;
+        } else {
+            for (;;) {
+                if (pos_ >= s_.size() || s_[pos_] != '"')
+                    return fail(pos_, pos_ >= s_.size()
+                                          ? "unexpected end of the document; expected a key"
+                                          : "expected a key in double quotes, found " + describe(s_[pos_]));
+                size_t keyAt = pos_;
+                std::string_view name;
+                if (!string(name)) return false;
+                keys_.emplace_back(name, keyAt);
+                skipSpace();
+                if (pos_ >= s_.size() || s_[pos_] != ':')
+                    return fail(pos_, "expected ':' after the key \"" + std::string(name) + "\"");
+                ++pos_;
+                skipSpace();
+                if (!value(depth + 1, name)) return false;
+                ++count;
+                skipSpace();
+                if (pos_ >= s_.size()) return fail(pos_, "unexpected end of the document; expected ',' or '}'");
+                if (s_[pos_] == ',') {
+                    ++pos_;
+                    skipSpace();
+                    continue;
+                }
+                if (s_[pos_] == '}') {
+                    ++pos_;
+                    break;
+                }
+                return fail(pos_, "expected ',' or '}', found " + describe(s_[pos_]));
+            }
+        }
+        // A repeated key would silently lose a value: refuse it.
+        auto first = keys_.begin() + static_cast<std::ptrdiff_t>(firstKey);
+        if (keys_.end() - first > 1) {
+            std::stable_sort(first, keys_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            for (auto k = first + 1; k != keys_.end(); ++k)
+                if (k->first == (k - 1)->first)
+                    return fail(k->second, "the key \"" + std::string(k->first) + "\" appears twice");
+        }
+        keys_.resize(firstKey);
+        doc_.nodes_[n].count = count;
+        doc_.nodes_[n].end = static_cast<uint32_t>(doc_.nodes_.size());
+        return true;
+    }
+
+    JsonDoc& doc_;
+    std::string_view s_;
+    int maxDepth_;
+    size_t pos_ = 0;
+    size_t errorAt_ = 0;
+    std::string error_;
+    std::vector<std::pair<std::string_view, size_t>> keys_;  // of the objects being read, innermost last
+};
+
+std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::string& error) {
+    auto doc = std::unique_ptr<JsonDoc>(new JsonDoc());
+    doc->text_ = std::move(text);
+    JsonParser parser(*doc, maxDepth);
+    if (!parser.run(error)) return nullptr;
+    return doc;
+}
+
+// ---------------------------------------------------------------- values
+
+Kind JsonValue::kind() const { return doc_->nodes_[index_].kind; }
+bool JsonValue::asBool() const { return doc_->nodes_[index_].b; }
+std::string_view JsonValue::str() const { return doc_->nodes_[index_].text; }
+std::string_view JsonValue::key() const { return doc_->nodes_[index_].key; }
+size_t JsonValue::size() const {
+    Kind k = kind();
+    return k == Kind::Array || k == Kind::Object ? doc_->nodes_[index_].count : 0;
+}
+
+JsonValue::Iterator& JsonValue::Iterator::operator++() {
+    index_ = doc_->nodes_[index_].end;
+    return *this;
+}
+
+JsonValue::Iterator JsonValue::begin() const {
+    Kind k = kind();
+    return {doc_, k == Kind::Array || k == Kind::Object ? index_ + 1 : doc_->nodes_[index_].end};
+}
+
+JsonValue::Iterator JsonValue::end() const { return {doc_, doc_->nodes_[index_].end}; }
+
+JsonValue JsonValue::find(std::string_view key) const {
+    if (!doc_ || !isObject()) return {};
+    for (JsonValue member : *this)
+        if (member.key() == key) return member;
+    return {};
+}
+
+nlohmann::json JsonValue::toJson() const {
+    const auto& node = doc_->nodes_[index_];
+    switch (node.kind) {
+        case Kind::Null:
+            return nullptr;
+        case Kind::Bool:
+            return node.b;
+        case Kind::Int:
+            return node.i;
+        case Kind::Unsigned:
+            return node.u;
+        case Kind::Float:
+            return node.d;
+        case Kind::String:
+            return std::string(node.text);
+        case Kind::Array: {
+            nlohmann::json a = nlohmann::json::array();
+            a.get_ref<nlohmann::json::array_t&>().reserve(node.count);
+            for (JsonValue v : *this) a.push_back(v.toJson());
+            return a;
+        }
+        case Kind::Object: {
+            nlohmann::json o = nlohmann::json::object();
+            auto& map = o.get_ref<nlohmann::json::object_t&>();
+            for (JsonValue v : *this) map.emplace(std::string(v.key()), v.toJson());
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+std::string JsonValue::typeName() const {
+    switch (kind()) {
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "a boolean";
+        case Kind::Int:
+        case Kind::Unsigned:
+            return "an integer";
+        case Kind::Float:
+            return "a number";
+        case Kind::String:
+            return "a string";
+        case Kind::Array:
+            return "an array";
+        case Kind::Object:
+            return "an object";
+    }
+    return "something else";
+}
+
+}  // namespace truant::scenefiles

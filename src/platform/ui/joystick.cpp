@@ -1,0 +1,26 @@
+#include "platform/ui/joystick.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+namespace truant {
+
+void Joystick::drag(glm::vec2 offset) {
+    if (domove) return;
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return;
+    float length = glm::length(offset);
+    axes_ = length > 1.0f ? offset / length : offset;
+}
+
+void Joystick::endDrag() { axes_ = glm::vec2(0.0f); }
+
+void Joystick::abc() { axes_ = glm::vec2(0.0f); }
+
+REGISTER_COMPONENT(Joystick) {
+    field("domove", &Joystick::domove);
+    op("abc", &Joystick::abc);
+    op("endDrag", &Joystick::endDrag);
+}
+
+}  // namespace truant

@@ -1,0 +1,10 @@
+#include "platform/ui/minimap.h"
+
+namespace truant {
+
+REGISTER_COMPONENT(Minimap) {
+    field("referenceCamera", &Minimap::referenceCamera);
+    field("referenceTransform", &Minimap::referenceTransform);
+}
+
+}  // namespace truant

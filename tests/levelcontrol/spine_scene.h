@@ -1,0 +1,78 @@
+#pragma once
+// A small level scene built in code, with everything the level spine reaches: the
+// manager objects, the HUD with its canvases and popups, the fader template, the player,
+// the vehicle and the cameras. Tests change the options before load().
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "levelcontrol/audio_manager.h"
+#include "levelcontrol/game_manager.h"
+#include "levelcontrol/hud_popup_manager.h"
+#include "levelcontrol/level_manager.h"
+#include "levelcontrol/level_start_cutscene.h"
+#include "levelcontrol/objective_manager.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/minimap.h"
+#include "support/harness.h"
+
+namespace truant::testing {
+
+class SpineTest : public EngineTest {
+protected:
+    struct Options {
+        std::vector<ObjectiveManager::Objectives> objectives = {
+            {"reach_gate", "Reach the school gate", 90.0f},
+            {"find_bag", "Find the bag", 30.0f},
+            {"run_home", "Run home", 20.0f},
+        };
+        bool cutscene = false;
+        float cutsceneTime = 3.0f;
+        bool skippable = true;
+        bool timed = true;
+        PlayerState startState = PlayerState::onFoot;
+        bool cutsceneComponent = true;  // the LevelStartCutscene on the cutscene camera
+        bool minimapComponent = true;
+        bool joystick = true;
+        bool sceneFader = false;  // a ScreenFader already in the scene
+        int chosenLevel = 2;
+        int openLevel = 2;
+        std::function<void(SceneBuilder&)> extra;  // more objects, after the standard ones
+    };
+
+    SpineTest();
+    ~SpineTest() override;
+
+    // Builds the scene "spine" and loads it; the first frame has not run yet.
+    void load(const Options& options);
+    void load() { load(Options{}); }
+    // Runs up to the start-OK button of a level without cutscene and presses it.
+    void startPlaying();
+
+    // Trace events other than log lines (the log capture has those).
+    std::vector<std::string> events() const;
+    std::vector<std::string> eventsStartingWith(const std::string& prefix) const;
+    double timeOf(const std::string& event) const;  // first occurrence; -1 if none
+    std::vector<double> timesOf(const std::string& event) const;
+    void clearTrace() { trace_.clear(); }
+
+    LevelManager& lm() const { return *levelManager; }
+    GameManager& gm() const { return *gameManager; }
+    HUD_PopupManager& hud() const { return *hudManager; }
+    Joystick& stick() const { return *joystickRef; }
+
+    Ref<LevelManager> levelManager;
+    Ref<GameManager> gameManager;
+    Ref<HUD_PopupManager> hudManager;
+    Ref<ObjectiveManager> objectiveManager;
+    Ref<Joystick> joystickRef;
+    Ref<GameObject> player, vehicle, eventCamera, cutsceneCamera, ntaive, playerStart, vehicleStart, playerCamera;
+    Ref<Minimap> minimap;
+
+private:
+    std::vector<std::pair<double, std::string>> trace_;
+    int traceToken_ = 0;
+};
+
+}  // namespace truant::testing
