@@ -3,6 +3,7 @@
 // Build in Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -72,6 +73,35 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
+// Both loops over the same components, taking turns within each iteration, so that a busy
+// machine slows both alike: the ratio of their summed times.
+void BM_FrameCostRatio(benchmark::State& state) {
+    Quiet quiet;
+    Engine engine;
+    std::vector<Component*> components;
+    for (int i = 0; i < kComponents; ++i) components.push_back(&engine.createObject("Spinner").addComponent<Spinner>());
+    engine.frame(1.0 / 60);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration inFrames{}, inPlainLoop{};
+    bool frameFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            auto begin = Clock::now();
+            if (frameFirst == (turn == 0)) {
+                engine.frame(1.0 / 60);
+                inFrames += Clock::now() - begin;
+            } else {
+                plainLoop(components);
+                benchmark::ClobberMemory();
+                inPlainLoop += Clock::now() - begin;
+            }
+        }
+        frameFirst = !frameFirst;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(inFrames) / std::chrono::duration<double>(inPlainLoop);
+}
+BENCHMARK(BM_FrameCostRatio)->Unit(benchmark::kMicrosecond);
+
 void BM_RoutineResumptions(benchmark::State& state) {
     Quiet quiet;
     Engine engine;
@@ -107,16 +137,18 @@ BENCHMARK(BM_CreateAndRemove10000Objects)->Unit(benchmark::kMillisecond);
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // One figure per benchmark: the mean when repeated, else the single run.
+        // One figure per benchmark: the median when repeated, else the single run.
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
-                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
-                perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+            bool pick = (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ||
+                        (r.run_type == Run::RT_Iteration && r.repetitions <= 1);
+            if (!pick) continue;
+            perIteration[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (auto it = r.counters.find("ratio"); it != r.counters.end()) pairedRatio = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> perIteration;  // in each run's time unit
+    double pairedRatio = 0.0;
 };
 
 }  // namespace
@@ -129,8 +161,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.perIteration;
     if (t.count("BM_EngineFrame") && t.count("BM_PlainVirtualLoop") && t["BM_PlainVirtualLoop"] > 0)
-        std::printf("frame cost / plain virtual loop, 10000 components: %.2f (target: at most 1.5)\n",
+        std::printf("frame cost / plain virtual loop, 10000 components, separate runs: %.2f\n",
                     t["BM_EngineFrame"] / t["BM_PlainVirtualLoop"]);
+    if (reporter.pairedRatio > 0)
+        std::printf("frame cost / plain virtual loop, 10000 components, taking turns: %.2f (target: at most 1.5)\n",
+                    reporter.pairedRatio);
     benchmark::Shutdown();
     return 0;
 }

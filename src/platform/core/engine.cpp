@@ -548,7 +548,7 @@ void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
     const uint64_t freed = componentsFreed_;
     const HotEntry* entries = list.data();
     const size_t count = list.size();
-    constexpr size_t kAhead = 8;  // components are scattered in memory: fetch ahead
+    constexpr size_t kAhead = 16;  // components are scattered in memory: fetch ahead
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) __builtin_prefetch(entries[i + kAhead].component);
         Component* c = componentsFreed_ == freed ? entries[i].component : component(entries[i].id);

@@ -27,6 +27,8 @@ void Event::invoke() const {
                 l.fn();
             } catch (const std::exception& ex) {
                 Log::error(std::string("Error in an event handler: ") + ex.what());
+            } catch (...) {
+                Log::error("Error in an event handler: unknown error");
             }
         }
     }
