@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
 
 #include "platform/core/registry.h"
 

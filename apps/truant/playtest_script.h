@@ -24,26 +24,15 @@ struct Token {
 // `error` set when a string is not closed or has an unknown escape.
 bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);
 
+// clang-format off
 enum class Op {
-    Scene,
-    Register,
-    Dt,
-    Setting,
-    AdsReady,  // set-ups, before or between frames
-    Step,
-    Run,
-    Until,  // time
-    Click,
-    Key,
-    Select,
-    Move,
-    Turn,
-    Velocity,  // acting like a player
-    AdWatched,
-    Call,  // acting like the platform
-    Mark,
-    Expect,
+    Scene, Register, Dt, Setting, AdsReady,   // set-ups, before or between frames
+    Step, Run, Until,                         // time
+    Click, Key, Select, Move, Turn, Velocity, // acting like a player
+    AdWatched, Call,                          // acting like the platform
+    Mark, Expect,
 };
+// clang-format on
 
 enum class KeyAction { Down, Up, Tap };
 
