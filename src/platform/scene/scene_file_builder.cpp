@@ -275,16 +275,16 @@ void FileBuilder::createAssets(Engine& engine) {
     stage_ = Stage::Objects;
 }
 
-void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue spec, const std::string& path) {
+void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue entry, const std::string& path) {
     if (name.empty()) {
         error(path, "an asset name cannot be empty");
         return;
     }
-    if (!spec.isObject()) {
-        error(path, "expected an asset (an object with a \"kind\"), found " + spec.typeName());
+    if (!entry.isObject()) {
+        error(path, "expected an asset (an object with a \"kind\"), found " + entry.typeName());
         return;
     }
-    JsonValue kindValue = spec.find("kind");
+    JsonValue kindValue = entry.find("kind");
     if (!kindValue || !kindValue.isString()) {
         error(path + "/kind",
               "an asset needs a \"kind\" (a string): sound, sprite, texture, material, template or "
@@ -297,39 +297,39 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         return;
     }
     auto readString = [&](const char* key, std::string& out) {
-        if (JsonValue v = spec.find(key)) FieldTraits<std::string>::read(v.toJson(), out, ctx_, path + "/" + key);
+        if (JsonValue v = entry.find(key)) FieldTraits<std::string>::read(v.toJson(), out, ctx_, path + "/" + key);
     };
     auto readColor = [&](Color& out) {
-        if (JsonValue v = spec.find("color")) FieldTraits<Color>::read(v.toJson(), out, ctx_, path + "/color");
+        if (JsonValue v = entry.find("color")) FieldTraits<Color>::read(v.toJson(), out, ctx_, path + "/color");
     };
     std::string what = "a " + kind + " asset";
     std::unique_ptr<AssetBase> asset;
     if (kind == "sound") {
-        checkKeys(spec, {"kind", "file"}, path, what.c_str());
+        checkKeys(entry, {"kind", "file"}, path, what.c_str());
         auto a = std::make_unique<SoundClip>();
         readString("file", a->file);
         asset = own(std::move(a));
     } else if (kind == "sprite") {
-        checkKeys(spec, {"kind", "file", "color"}, path, what.c_str());
+        checkKeys(entry, {"kind", "file", "color"}, path, what.c_str());
         auto a = std::make_unique<Sprite>();
         readString("file", a->file);
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "texture") {
-        checkKeys(spec, {"kind", "file", "color"}, path, what.c_str());
+        checkKeys(entry, {"kind", "file", "color"}, path, what.c_str());
         auto a = std::make_unique<Texture>();
         readString("file", a->file);
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "material") {
-        checkKeys(spec, {"kind", "color", "texture"}, path, what.c_str());
+        checkKeys(entry, {"kind", "color", "texture"}, path, what.c_str());
         auto a = std::make_unique<Material>();
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "animation-controller") {
-        checkKeys(spec, {"kind", "parameters", "layers"}, path, what.c_str());
+        checkKeys(entry, {"kind", "parameters", "layers"}, path, what.c_str());
         auto a = std::make_unique<AnimationControllerAsset>();
-        if (JsonValue params = spec.find("parameters")) {
+        if (JsonValue params = entry.find("parameters")) {
             if (!params.isObject()) {
                 error(path + "/parameters",
                       "expected an object {\"<name>\": \"bool\"|\"int\"|\"float\"|\"trigger\"}, found " +
@@ -354,7 +354,7 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
                 }
             }
         }
-        if (JsonValue layers = spec.find("layers")) {
+        if (JsonValue layers = entry.find("layers")) {
             if (!layers.isArray()) {
                 error(path + "/layers",
                       "expected an array of layers (arrays of state names), found " + layers.typeName());
@@ -372,8 +372,8 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         }
         asset = own(std::move(a));
     } else {  // template
-        checkKeys(spec, {"kind", "object"}, path, what.c_str());
-        if (!spec.contains("object")) {
+        checkKeys(entry, {"kind", "object"}, path, what.c_str());
+        if (!entry.contains("object")) {
             error(path, "a template needs an \"object\"");
             return;
         }
@@ -384,10 +384,10 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
     assets_.push_back(id);
     localAssets_[name] = id;
     if (kind == "material") {
-        if (JsonValue t = spec.find("texture")) materials_.push_back({id, t, path + "/texture"});
+        if (JsonValue t = entry.find("texture")) materials_.push_back({id, t, path + "/texture"});
     } else if (kind == "template") {
         templates_.push_back(id);
-        JsonValue object = spec.find("object");
+        JsonValue object = entry.find("object");
         objects_.push_back({object, path + "/object", {}, ++scopeCount_, id});
         totalObjects_ += 1;
         if (JsonValue children = object.find("children")) totalObjects_ += countObjects(children);
@@ -411,14 +411,14 @@ void FileBuilder::createObjects(Engine& engine) {
 }
 
 void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
-    JsonValue spec = p.spec;
-    if (!spec.isObject()) {
-        error(p.path, "expected an object (with at least a \"name\"), found " + spec.typeName());
+    JsonValue entry = p.entry;
+    if (!entry.isObject()) {
+        error(p.path, "expected an object (with at least a \"name\"), found " + entry.typeName());
         return;
     }
-    checkKeys(spec, kObjectKeys, p.path, "an object");
+    checkKeys(entry, kObjectKeys, p.path, "an object");
     std::string name;
-    JsonValue nameValue = spec.find("name");
+    JsonValue nameValue = entry.find("name");
     if (!nameValue)
         error(p.path, "an object needs a \"name\" (a string)");
     else if (!nameValue.isString())
@@ -437,7 +437,7 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
             t->prototype = o.id();
     }
 
-    if (JsonValue id = spec.find("id")) {
+    if (JsonValue id = entry.find("id")) {
         if (!id.isString()) {
             error(p.path + "/id", "expected a string, found " + id.typeName());
         } else if (id.str().empty()) {
@@ -449,29 +449,29 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
                       "duplicate id \"" + it->first + "\" (also used by the object at " + it->second.path + ")");
         }
     }
-    if (JsonValue tag = spec.find("tag")) {
+    if (JsonValue tag = entry.find("tag")) {
         if (tag.isString())
             o.setTag(std::string(tag.str()));
         else
             error(p.path + "/tag", "expected a string, found " + tag.typeName());
     }
-    if (JsonValue active = spec.find("active")) {
+    if (JsonValue active = entry.find("active")) {
         if (active.isBool())
             o.setActive(active.asBool());
         else
             error(p.path + "/active", "expected true or false, found " + active.typeName());
     }
     glm::vec3 v;
-    if (JsonValue pos = spec.find("position"))
+    if (JsonValue pos = entry.find("position"))
         if (FieldTraits<glm::vec3>::read(pos.toJson(), v, ctx_, p.path + "/position"))
             o.transform().setLocalPosition(v);
-    if (JsonValue rot = spec.find("rotation"))
+    if (JsonValue rot = entry.find("rotation"))
         if (FieldTraits<glm::vec3>::read(rot.toJson(), v, ctx_, p.path + "/rotation"))
             o.transform().setLocalEulerAngles(v);
-    if (JsonValue scale = spec.find("scale"))
+    if (JsonValue scale = entry.find("scale"))
         if (FieldTraits<glm::vec3>::read(scale.toJson(), v, ctx_, p.path + "/scale")) o.transform().setLocalScale(v);
 
-    if (JsonValue rect = spec.find("rect")) {
+    if (JsonValue rect = entry.find("rect")) {
         std::string rp = p.path + "/rect";
         const TypeInfo* type = Registry::instance().find("RectTransform");
         if (!type) {
@@ -489,17 +489,17 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
         }
     }
 
-    if (JsonValue comps = spec.find("components")) {
+    if (JsonValue comps = entry.find("components")) {
         if (!comps.isArray()) {
             error(p.path + "/components", "expected an array of components, found " + comps.typeName());
         } else {
             size_t i = 0;
             for (JsonValue c : comps)
-                addComponentSpec(engine, o, c, p.path + "/components/" + std::to_string(i++), p.scope);
+                addComponentEntry(engine, o, c, p.path + "/components/" + std::to_string(i++), p.scope);
         }
     }
 
-    if (JsonValue children = spec.find("children")) {
+    if (JsonValue children = entry.find("children")) {
         if (!children.isArray()) {
             error(p.path + "/children", "expected an array of objects, found " + children.typeName());
         } else {
@@ -510,14 +510,14 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
     }
 }
 
-void FileBuilder::addComponentSpec(Engine& engine, GameObject& object, JsonValue spec, const std::string& path,
+void FileBuilder::addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, const std::string& path,
                                    int scope) {
-    if (!spec.isObject()) {
-        error(path, "expected a component (an object with a \"type\"), found " + spec.typeName());
+    if (!entry.isObject()) {
+        error(path, "expected a component (an object with a \"type\"), found " + entry.typeName());
         return;
     }
-    checkKeys(spec, kComponentKeys, path, "a component");
-    JsonValue typeValue = spec.find("type");
+    checkKeys(entry, kComponentKeys, path, "a component");
+    JsonValue typeValue = entry.find("type");
     if (!typeValue || !typeValue.isString()) {
         error(path + "/type", "a component needs a \"type\" (a string)");
         return;
@@ -529,14 +529,14 @@ void FileBuilder::addComponentSpec(Engine& engine, GameObject& object, JsonValue
               "unknown component type \"" + typeName + "\"" + closestName(typeName, Registry::instance().names()));
         return;
     }
-    JsonValue fields = spec.find("fields");
+    JsonValue fields = entry.find("fields");
     if (fields && !fields.isObject()) {
         error(path + "/fields", "expected an object of field values, found " + fields.typeName());
         return;
     }
     try {
         Component& c = engine.addComponent(object, *type);
-        components_.push_back({c.id(), type, fields, spec.find("enabled"), path, path + "/fields", scope});
+        components_.push_back({c.id(), type, fields, entry.find("enabled"), path, path + "/fields", scope});
     } catch (const std::exception& e) {
         error(path, "cannot create the " + type->name + ": " + e.what());
     }

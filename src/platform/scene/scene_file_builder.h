@@ -73,7 +73,7 @@ private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
 
     struct PendingObject {
-        JsonValue spec;
+        JsonValue entry;
         std::string path;
         ObjectId parent;
         int scope;              // 0 for the scene, 1.. for each template
@@ -102,10 +102,10 @@ private:
     void parse();
     void readTop();
     void createAssets(Engine& engine);
-    void createAsset(Engine& engine, const std::string& name, JsonValue spec, const std::string& path);
+    void createAsset(Engine& engine, const std::string& name, JsonValue entry, const std::string& path);
     void createObjects(Engine& engine);
     void createObject(Engine& engine, const PendingObject& p);
-    void addComponentSpec(Engine& engine, GameObject& object, JsonValue spec, const std::string& path, int scope);
+    void addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, const std::string& path, int scope);
     void readFields(Engine& engine);
     void readComponent(Engine& engine, const PendingComponent& p);
     bool tooManyErrors();
