@@ -1,8 +1,8 @@
 #include "support/harness.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace truant::testing {
 

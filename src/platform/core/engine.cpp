@@ -16,9 +16,8 @@ Engine::Engine()
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = g_current;
     g_current = this;
-    logToken_ = Log::addSink([this](LogLevel level, const std::string& line) {
-        trace(std::string(logLevelName(level)) + " " + line);
-    });
+    logToken_ = Log::addSink(
+        [this](LogLevel level, const std::string& line) { trace(std::string(logLevelName(level)) + " " + line); });
 }
 
 Engine::~Engine() {
@@ -628,7 +627,9 @@ void Engine::setCursorVisible(bool visible) {
 
 void Engine::setCursorLock(CursorLockMode mode) {
     app_->setCursorLock(mode);
-    trace(mode == CursorLockMode::Locked ? "cursor locked" : mode == CursorLockMode::Confined ? "cursor confined" : "cursor none");
+    trace(mode == CursorLockMode::Locked     ? "cursor locked"
+          : mode == CursorLockMode::Confined ? "cursor confined"
+                                             : "cursor none");
 }
 
 bool Engine::openUrl(const std::string& address) {

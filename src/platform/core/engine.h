@@ -228,7 +228,8 @@ Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
 
 template <class T>
 Ref<T> GameObject::getComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->transform_.parent_ ? Engine::current().object(o->transform_.parent_) : nullptr)
+    for (const GameObject* o = this; o;
+         o = o->transform_.parent_ ? Engine::current().object(o->transform_.parent_) : nullptr)
         if (auto r = o->getComponent<T>()) return r;
     return {};
 }

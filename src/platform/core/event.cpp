@@ -42,7 +42,8 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
         std::string hp = p + "/" + std::to_string(i);
         const json& h = j[i];
         if (!h.is_object()) {
-            c.error(hp, "expected a handler {\"target\", \"component\", \"operation\", \"arg\"}, found " + jsonTypeName(h));
+            c.error(hp,
+                    "expected a handler {\"target\", \"component\", \"operation\", \"arg\"}, found " + jsonTypeName(h));
             ok = false;
             continue;
         }
@@ -73,8 +74,8 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
         }
         const TypeInfo* type = Registry::instance().find(typeName);
         if (!type) {
-            c.error(hp + "/component",
-                    "unknown component type \"" + typeName + "\"" + closestName(typeName, Registry::instance().names()));
+            c.error(hp + "/component", "unknown component type \"" + typeName + "\"" +
+                                           closestName(typeName, Registry::instance().names()));
             ok = false;
             continue;
         }
@@ -82,7 +83,8 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
         if (!op) {
             std::vector<std::string> names;
             for (auto& o : type->ops) names.push_back(o.name);
-            c.error(hp + "/operation", type->name + " has no operation \"" + opName + "\"" + closestName(opName, names));
+            c.error(hp + "/operation",
+                    type->name + " has no operation \"" + opName + "\"" + closestName(opName, names));
             ok = false;
             continue;
         }
@@ -95,10 +97,14 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
         OpArg arg;
         if (h.contains("arg")) {
             const json& a = h["arg"];
-            if (a.is_boolean()) arg = a.get<bool>();
-            else if (a.is_number_integer()) arg = a.get<long long>();
-            else if (a.is_number()) arg = a.get<double>();
-            else if (a.is_string()) arg = a.get<std::string>();
+            if (a.is_boolean())
+                arg = a.get<bool>();
+            else if (a.is_number_integer())
+                arg = a.get<long long>();
+            else if (a.is_number())
+                arg = a.get<double>();
+            else if (a.is_string())
+                arg = a.get<std::string>();
             else if (a.is_object() && a.contains("ref")) {
                 ObjectId ref;
                 if (!readObjectRef(a, ref, c, hp + "/arg", false)) {
@@ -107,7 +113,8 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
                 }
                 arg = ref;
             } else {
-                c.error(hp + "/arg", "expected a number, a string, a boolean or {\"ref\": \"<id>\"}, found " + jsonTypeName(a));
+                c.error(hp + "/arg",
+                        "expected a number, a string, a boolean or {\"ref\": \"<id>\"}, found " + jsonTypeName(a));
                 ok = false;
                 continue;
             }

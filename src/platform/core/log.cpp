@@ -37,9 +37,12 @@ void Log::setEchoToStderr(bool e) { echo() = e; }
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "log";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "log";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "log";
 }

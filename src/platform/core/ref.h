@@ -38,12 +38,13 @@ public:
     using IdType = std::conditional_t<isObjectLike<T>, ObjectId, ComponentId>;
 
     Ref() = default;
-    Ref(IdType id) : id_(id) {}  // NOLINT: ids convert freely
+    Ref(IdType id) : id_(id) {}                                         // NOLINT: ids convert freely
     Ref(T* target) : id_(target ? detail::idOf(*target) : IdType{}) {}  // NOLINT
-    Ref(T& target) : id_(detail::idOf(target)) {}  // NOLINT
+    Ref(T& target) : id_(detail::idOf(target)) {}                       // NOLINT
     template <class U>
-        requires(!isObjectLike<T> && !isObjectLike<U> && std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& other) : id_(other.id()) {}  // NOLINT: derived to base
+    requires(!isObjectLike<T> && !isObjectLike<U> && std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
+        Ref(const Ref<U>& other)
+        : id_(other.id()) {}  // NOLINT: derived to base
 
     // Copying keeps the label of the field that is assigned to: a Ref field stays
     // named after the field whatever is stored in it.
@@ -90,7 +91,7 @@ template <class T>
 class Asset {
 public:
     Asset() = default;
-    Asset(AssetId id) : id_(id) {}  // NOLINT
+    Asset(AssetId id) : id_(id) {}                          // NOLINT
     Asset(T* a) : id_(a ? detail::idOf(*a) : AssetId{}) {}  // NOLINT
     Asset(const Asset& other) = default;
     Asset& operator=(const Asset& other) {

@@ -82,15 +82,23 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
 
 std::string jsonTypeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        case json::value_t::string: return "a string";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "something else";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -114,12 +122,18 @@ std::string describeArg(const OpArg& arg) {
     return std::visit(
         [](auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::monostate>) return "no argument";
-            else if constexpr (std::is_same_v<V, long long>) return "the integer " + std::to_string(v);
-            else if constexpr (std::is_same_v<V, double>) return "the number " + formatNumber(v);
-            else if constexpr (std::is_same_v<V, bool>) return v ? "true" : "false";
-            else if constexpr (std::is_same_v<V, std::string>) return "the string \"" + v + "\"";
-            else return "the object " + objectPath(v);
+            if constexpr (std::is_same_v<V, std::monostate>)
+                return "no argument";
+            else if constexpr (std::is_same_v<V, long long>)
+                return "the integer " + std::to_string(v);
+            else if constexpr (std::is_same_v<V, double>)
+                return "the number " + formatNumber(v);
+            else if constexpr (std::is_same_v<V, bool>)
+                return v ? "true" : "false";
+            else if constexpr (std::is_same_v<V, std::string>)
+                return "the string \"" + v + "\"";
+            else
+                return "the object " + objectPath(v);
         },
         arg);
 }
@@ -139,8 +153,9 @@ bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::stri
         for (auto it = j.begin(); it != j.end(); ++it)
             if (it.key() != "ref" && !(allowComponentKey && it.key() == "component")) shape = false;
     if (!shape) {
-        c.error(p, std::string("expected {\"ref\": \"<id>\"") + (allowComponentKey ? " (with an optional \"component\")" : "") +
-                       " or null, found " + jsonTypeName(j));
+        c.error(p, std::string("expected {\"ref\": \"<id>\"") +
+                       (allowComponentKey ? " (with an optional \"component\")" : "") + " or null, found " +
+                       jsonTypeName(j));
         return false;
     }
     std::string id = j["ref"].get<std::string>();

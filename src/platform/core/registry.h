@@ -66,7 +66,9 @@ template <class E>
 struct EnumTraits;
 
 template <class E>
-concept RegisteredEnum = std::is_enum_v<E> && requires { EnumTraits<E>::values; };
+concept RegisteredEnum = std::is_enum_v<E> && requires {
+    EnumTraits<E>::values;
+};
 
 template <RegisteredEnum E>
 std::optional<E> enumFromName(std::string_view name) {
@@ -88,7 +90,9 @@ class FieldListBuilder;
 // A record (a value type made of fields, like an objective) describes itself with
 //   static void describe(FieldListBuilder<Objectives>& b) { b.field("ObjectiveName", &Objectives::ObjectiveName); }
 template <class R>
-concept Record = requires(FieldListBuilder<R>& b) { R::describe(b); };
+concept Record = requires(FieldListBuilder<R>& b) {
+    R::describe(b);
+};
 
 // ---- field traits ---------------------------------------------------------------
 
@@ -280,14 +284,13 @@ bool registerComponent(const char* name) {
 // Registers a component type, from its own .cpp file:
 //   REGISTER_COMPONENT(Blinker) { field("lamp", &Blinker::lamp); op("Blink", &Blinker::Blink); }
 // Use it in the namespace the type lives in, with the unqualified type name.
-#define REGISTER_COMPONENT(T)                                                          \
-    namespace {                                                                        \
-    struct T##_Registration : ::truant::TypeBuilder<T> {                              \
-        T##_Registration();                                                            \
-    };                                                                                 \
-    [[maybe_unused]] const bool T##_registered =                                       \
-        ::truant::registerComponent<T, T##_Registration>(#T);                          \
-    }                                                                                  \
+#define REGISTER_COMPONENT(T)                                                                          \
+    namespace {                                                                                        \
+    struct T##_Registration : ::truant::TypeBuilder<T> {                                               \
+        T##_Registration();                                                                            \
+    };                                                                                                 \
+    [[maybe_unused]] const bool T##_registered = ::truant::registerComponent<T, T##_Registration>(#T); \
+    }                                                                                                  \
     T##_Registration::T##_Registration()
 
 #include "platform/core/field_traits.h"

@@ -24,7 +24,8 @@ void Input::beginFrame() {
 std::optional<Key> keyFromName(std::string_view name) {
     std::string n;
     for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return static_cast<Key>(static_cast<int>(Key::Alpha0) + (n[0] - '0'));
+    if (n.size() == 1 && n[0] >= '0' && n[0] <= '9')
+        return static_cast<Key>(static_cast<int>(Key::Alpha0) + (n[0] - '0'));
     if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (n[0] - 'a'));
     if (n == "escape" || n == "esc" || n == "back") return Key::Escape;
     if (n == "return" || n == "enter") return Key::Return;
@@ -41,14 +42,22 @@ std::string keyName(Key key) {
     if (k <= static_cast<int>(Key::Alpha9)) return std::string(1, static_cast<char>('0' + k));
     if (k <= static_cast<int>(Key::Z)) return std::string(1, static_cast<char>('a' + (k - static_cast<int>(Key::A))));
     switch (key) {
-        case Key::Escape: return "escape";
-        case Key::Return: return "return";
-        case Key::Space: return "space";
-        case Key::Up: return "up";
-        case Key::Down: return "down";
-        case Key::Left: return "left";
-        case Key::Right: return "right";
-        default: return "?";
+        case Key::Escape:
+            return "escape";
+        case Key::Return:
+            return "return";
+        case Key::Space:
+            return "space";
+        case Key::Up:
+            return "up";
+        case Key::Down:
+            return "down";
+        case Key::Left:
+            return "left";
+        case Key::Right:
+            return "right";
+        default:
+            return "?";
     }
 }
 

@@ -511,7 +511,7 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
 }
 
 void FileBuilder::addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, const std::string& path,
-                                   int scope) {
+                                    int scope) {
     if (!entry.isObject()) {
         error(path, "expected a component (an object with a \"type\"), found " + entry.typeName());
         return;

@@ -28,9 +28,8 @@ namespace {
 
 // Moves an unreadable store aside so that it is kept for inspection and never overwritten.
 bool setAside(const fs::path& file) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     fs::path aside = file;
     aside += ".unreadable-" + std::to_string(stamp);
     // A rename would replace a file set aside earlier in the same second: count up instead.
@@ -91,7 +90,8 @@ void Settings::open(const fs::path& folder) {
         else if (v.is_string())
             values_[it.key()] = v.get<std::string>();
         else
-            Log::warning("settings: ignored key \"" + it.key() + "\" in " + file_.string() + ": not a number or string");
+            Log::warning("settings: ignored key \"" + it.key() + "\" in " + file_.string() +
+                         ": not a number or string");
     }
 }
 

@@ -108,9 +108,12 @@ void RoutineScheduler::stopAll(ComponentId owner) {
 bool RoutineScheduler::due(const Entry& e, double now, uint64_t frame) const {
     if (e.killed || e.running || frame <= e.frame) return false;
     switch (e.wait) {
-        case WaitKind::Seconds: return now + kTimeEpsilon >= e.until;
-        case WaitKind::NextFrame: return true;
-        default: return false;
+        case WaitKind::Seconds:
+            return now + kTimeEpsilon >= e.until;
+        case WaitKind::NextFrame:
+            return true;
+        default:
+            return false;
     }
 }
 
