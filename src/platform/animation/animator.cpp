@@ -120,27 +120,25 @@ bool Animator::hasState(const std::string& state, int layer) const {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-void Animator::play(const std::string& state, int layer) {
+bool Animator::enterState(const std::string& state, int layer) {
     const auto* states = layerStates(layer);
-    if (!states) return;
+    if (!states) return false;
     if (std::find(states->begin(), states->end(), state) == states->end()) {
         warn("no state \"" + state + "\" on layer " + std::to_string(layer));
-        return;
+        return false;
     }
     states_[layer] = state;
-    traceEvent("play " + state + " " + std::to_string(layer));
+    return true;
+}
+
+void Animator::play(const std::string& state, int layer) {
+    if (enterState(state, layer)) traceEvent("play " + state + " " + std::to_string(layer));
 }
 
 void Animator::crossFadeInFixedTime(const std::string& state, float seconds, int layer) {
-    const auto* states = layerStates(layer);
-    if (!states) return;
-    if (std::find(states->begin(), states->end(), state) == states->end()) {
-        warn("no state \"" + state + "\" on layer " + std::to_string(layer));
-        return;
-    }
     // Without clip playback the layer is in the destination state from the start of the fade.
-    states_[layer] = state;
-    traceEvent("crossfade " + state + " " + formatNumber(seconds) + " " + std::to_string(layer));
+    if (enterState(state, layer))
+        traceEvent("crossfade " + state + " " + formatNumber(seconds) + " " + std::to_string(layer));
 }
 
 std::string Animator::currentState(int layer) const {

@@ -40,6 +40,8 @@ private:
     const AnimationControllerAsset::Parameter* parameter(const std::string& name, AnimatorParameterType type) const;
     // The controller's layer, or null after a warning line.
     const std::vector<std::string>* layerStates(int layer) const;
+    // Makes `state` the layer's current state; false, with a warning, when it has none such.
+    bool enterState(const std::string& state, int layer);
     void warn(const std::string& what) const;
     void traceEvent(const std::string& what) const;
 
