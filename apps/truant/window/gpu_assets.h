@@ -1,0 +1,51 @@
+#pragma once
+// Textures and meshes on the GPU, made the first time something draws them and kept for
+// the run (keyed by file, or by primitive). A file that cannot be read is reported once
+// (AssetFiles::broken) and drawn as magenta.
+#include <map>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "truant/window/asset_files.h"
+#include "truant/window/geometry.h"
+#include "truant/window/gl.h"
+
+namespace truant::window {
+
+struct GpuTexture {
+    GLuint id = 0;
+    glm::ivec2 size{1, 1};
+    bool placeholder = false;  // the magenta stand-in for a broken file
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    bool placeholder = false;  // a magenta cube for a broken file
+};
+
+class GpuAssets {
+public:
+    explicit GpuAssets(AssetFiles& files);
+    ~GpuAssets();
+    GpuAssets(const GpuAssets&) = delete;
+    GpuAssets& operator=(const GpuAssets&) = delete;
+
+    // An image file (PNG, through stb_image); `user` is named if it is broken.
+    const GpuTexture& texture(const std::string& file, const GameObject* user);
+    const GpuTexture& white() const { return white_; }
+    const GpuTexture& magenta() const { return magenta_; }
+    const GpuMesh& mesh(const Mesh& mesh, const GameObject* user);
+
+private:
+    GpuTexture upload(const unsigned char* rgba, int width, int height, bool repeat);
+    GpuMesh upload(const Geometry& g);
+
+    AssetFiles& files_;
+    GpuTexture white_, magenta_;
+    std::map<std::string, GpuTexture> textures_;
+    std::map<std::string, GpuMesh> meshes_;
+};
+
+}  // namespace truant::window
