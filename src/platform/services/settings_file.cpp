@@ -75,7 +75,7 @@ private:
 };
 
 StoreFile::StoreFile(fs::path folder, std::string name, StoreSystemCalls calls)
-    : folder_(std::move(folder)), name_(std::move(name)), sys_(std::move(calls)) {}
+    : folder_(folder.empty() ? fs::path(".") : std::move(folder)), name_(std::move(name)), sys_(std::move(calls)) {}
 
 int StoreFile::openFolder(bool create) {
     int dir = sys_.openat(AT_FDCWD, folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
@@ -108,7 +108,7 @@ StoreFile::LockState StoreFile::lock(int dir) {
 
 // Returns the new file's name with `fd` open on it, or "" with errno set.
 std::string StoreFile::createTemporary(int dir, int& fd) {
-    static std::random_device entropy;
+    thread_local std::random_device entropy;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%ld-%08x", static_cast<long>(::getpid()), entropy());

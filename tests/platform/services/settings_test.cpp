@@ -428,6 +428,20 @@ TEST_F(SettingsTest, AReadErrorKeepsTheStoreWhereItIsAndTheRunReadOnly) {
     }
 }
 
+TEST_F(SettingsTest, AStoreThatCannotBeSetAsideIsNeverWrittenOver) {
+    const fs::path file = dataDir / "settings.json";
+    writeFile(file, "{\"openlevel\": 3");
+    Settings s;
+    s.systemCalls().renameat2 = [](int, const char*, const char*, unsigned) { return errno = EROFS, -1; };
+    s.open(dataDir);
+    EXPECT_TRUE(log.contains("settings: could not set " + file.string() +
+                             " aside: Read-only file system; the store is read-only for this run"))
+        << log.dump();
+    s.setInt("openlevel", 1);
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(readFile(file), "{\"openlevel\": 3");
+}
+
 // ---------------------------------------------------------------- a data folder it cannot write
 
 TEST_F(SettingsTest, AFolderThatCannotBeWrittenIsLoggedOnceWithTheReason) {
