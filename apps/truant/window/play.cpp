@@ -247,7 +247,11 @@ int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, boo
     }
     Log::setEchoToStderr(true);
     Engine engine;
-    engine.settings().open(o.dataDir ? fs::path(*o.dataDir) : Settings::defaultFolder());
+    if (std::string problem = engine.settings().open(o.dataDir ? fs::path(*o.dataDir) : Settings::defaultFolder());
+        !problem.empty()) {
+        err << "truant play: " << problem << "\n";
+        return 1;
+    }
     std::unique_ptr<app::TraceWriter> trace;
     if (o.trace) trace = std::make_unique<app::TraceWriter>(engine, traceFile);
     auto errors = app::prepareGame(engine, assets);
