@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
@@ -13,13 +14,18 @@ namespace truant::window {
 
 namespace {
 
+// Triangles wind so that, seen from the side their normal points to, (b - a) x (c - a)
+// is the normal (taking the axes as right-handed): the renderer culls the other side.
 void addQuad(Geometry& g, glm::vec3 center, glm::vec3 u, glm::vec3 v, glm::vec3 normal) {
     auto base = static_cast<uint32_t>(g.vertices.size());
     g.vertices.push_back({center - u - v, normal, {0, 0}});
     g.vertices.push_back({center + u - v, normal, {1, 0}});
     g.vertices.push_back({center + u + v, normal, {1, 1}});
     g.vertices.push_back({center - u + v, normal, {0, 1}});
-    g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    if (glm::dot(glm::cross(u, v), normal) >= 0.0f)
+        g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else
+        g.indices.insert(g.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
 Geometry cube() {
@@ -67,7 +73,10 @@ void disc(Geometry& g, float y, float radius, float facing, int segments) {
         g.vertices.push_back({{radius * c, y, radius * s}, {0, facing, 0}, {0.5f + 0.5f * c, 0.5f + 0.5f * s}});
     }
     for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j)
-        g.indices.insert(g.indices.end(), {center, center + 1 + j, center + 2 + j});
+        if (facing > 0.0f)
+            g.indices.insert(g.indices.end(), {center, center + 2 + j, center + 1 + j});
+        else
+            g.indices.insert(g.indices.end(), {center, center + 1 + j, center + 2 + j});
 }
 
 }  // namespace

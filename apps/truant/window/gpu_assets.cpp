@@ -109,6 +109,8 @@ const GpuMesh& GpuAssets::mesh(const Mesh& mesh, const GameObject* user) {
     }
     GpuMesh m = upload(g);
     m.placeholder = broken;
+    // A file's triangles may wind either way: drawn from both sides.
+    m.closed = mesh.file.empty() || broken;
     return meshes_.emplace(key, m).first->second;
 }
 

@@ -23,6 +23,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     bool placeholder = false;  // a magenta cube for a broken file
+    bool closed = false;       // a built-in primitive: its back faces are never seen
 };
 
 class GpuAssets {

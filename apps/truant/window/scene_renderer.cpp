@@ -1,5 +1,6 @@
 #include "truant/window/scene_renderer.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
@@ -48,13 +49,20 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+uniform float uWorldTiling;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
+    vec2 uv = vUv;
+    if (uWorldTiling > 0.0) {
+        // Laid from the world position along the surface's main axis.
+        vec3 a = abs(n);
+        uv = (a.y >= a.x && a.y >= a.z ? vWorld.xz : a.x >= a.z ? vWorld.zy : vWorld.xy) / uWorldTiling;
+    }
     vec3 toEye = uEye - vWorld;
     // Lit on the side the camera sees, whichever way the triangle winds.
     if (dot(n, toEye) < 0.0) n = -n;
-    vec4 albedo = texture(uTexture, vUv) * uColor * vColor;
+    vec4 albedo = texture(uTexture, uv) * uColor * vColor;
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse);
     float fog = 1.0 - exp(-uFogDensity * length(toEye));
@@ -105,6 +113,7 @@ SceneRenderer::SceneRenderer(GpuAssets& gpu) : gpu_(gpu) {
     uEye_ = glGetUniformLocation(program_, "uEye");
     uFogColor_ = glGetUniformLocation(program_, "uFogColor");
     uFogDensity_ = glGetUniformLocation(program_, "uFogDensity");
+    uWorldTiling_ = glGetUniformLocation(program_, "uWorldTiling");
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -135,6 +144,7 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
     struct Item {
         MeshRenderer* renderer;
         bool transparent;
+        float distance;
     };
     std::vector<Item> items;
     engine.forEachObject(
@@ -142,11 +152,20 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
             for (size_t i = 0; i < o.componentCount(); ++i)
                 if (auto* r = dynamic_cast<MeshRenderer*>(&o.component(i)); r && r->isActiveAndEnabled() && r->mesh) {
                     const Material* m = r->drawnMaterial();
-                    items.push_back({r, m && m->color.a < 255});
+                    float distance = glm::length(o.transform().position() - eye);
+                    items.push_back({r, m && m->color.a < 255, distance});
                 }
             return true;
         },
         false);
+    // Near to far, so the depth test spares what is hidden; see-through things far to near.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
+    });
+    // The engine's axes are left-handed and the view flips Z: front faces wind clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     drawn_ = 0;
     for (int pass = 0; pass < 2; ++pass) {
         bool transparent = pass == 1;
@@ -175,10 +194,18 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
                 color = glm::vec4(1.0f);
             }
             glm::mat4 model = o.transform().localToWorld();
+            if (mesh.closed) {
+                glEnable(GL_CULL_FACE);
+                // A mirrored object (a negative scale) winds the other way.
+                glFrontFace(glm::determinant(glm::mat3(model)) < 0.0f ? GL_CCW : GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
             glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
             glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));
             glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
             glUniform4fv(uColor_, 1, glm::value_ptr(color));
+            glUniform1f(uWorldTiling_, material && !mesh.placeholder ? material->worldTiling : 0.0f);
             glBindTexture(GL_TEXTURE_2D, texture->id);
             glBindVertexArray(mesh.vao);
             glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -187,6 +214,7 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 }
 

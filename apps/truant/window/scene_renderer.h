@@ -36,7 +36,7 @@ private:
     GpuAssets& gpu_;
     GLuint program_ = 0;
     GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uTexture_ = -1, uLightDir_ = -1,
-          uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uFogColor_ = -1, uFogDensity_ = -1;
+          uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uFogColor_ = -1, uFogDensity_ = -1, uWorldTiling_ = -1;
     GLuint mapFramebuffer_ = 0, mapTexture_ = 0, mapDepth_ = 0;
     int mapPixels_ = 0;
     int drawn_ = 0;

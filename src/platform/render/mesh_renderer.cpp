@@ -16,6 +16,7 @@ void MeshRenderer::makeOwn(const Material* from, const std::string& name) {
         // Overwritten in place: handles to it stay good.
         old->color = copy->color;
         old->mainTexture = copy->mainTexture;
+        old->worldTiling = copy->worldTiling;
         return;
     }
     own_ = Asset<Material>(assets.addUnnamed(name + " (Instance)", std::move(copy)));
@@ -64,6 +65,7 @@ FieldInfo materialField() {
             const Material* source = from.drawnMaterial();
             own.color = source->color;
             own.mainTexture = source->mainTexture;
+            own.worldTiling = source->worldTiling;
         }
     };
     f.label = [](void* o) { static_cast<MeshRenderer*>(o)->sharedMaterial.setLabel("material"); };

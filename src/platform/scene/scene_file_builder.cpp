@@ -325,9 +325,12 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "material") {
-        checkKeys(entry, {"kind", "color", "texture"}, path, what.c_str());
+        checkKeys(entry, {"kind", "color", "texture", "worldTiling"}, path, what.c_str());
         auto a = std::make_unique<Material>();
         readColor(a->color);
+        if (JsonValue v = entry.find("worldTiling"))
+            if (FieldTraits<float>::read(v.toJson(), a->worldTiling, ctx_, path + "/worldTiling") && a->worldTiling < 0)
+                error(path + "/worldTiling", "expected a number of metres, 0 or more");
         asset = own(std::move(a));
     } else if (kind == "mesh") {
         checkKeys(entry, {"kind", "primitive", "file"}, path, what.c_str());
