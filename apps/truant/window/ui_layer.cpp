@@ -229,7 +229,6 @@ Hit UiLayer::hitTest(Engine& engine, glm::vec2 screen, glm::vec2 point) {
 void UiLayer::draw(Engine& engine, glm::vec2 screen, const PointerState& pointer) {
     list_ = ImGui::GetBackgroundDrawList();
     Hit hover = pointer.over ? hitTest(engine, screen, pointer.position) : Hit{};
-    PointerState state = pointer;
     std::vector<Widget> widgets = layout(engine, screen);
     for (const Widget& w : widgets) {
         Component* c = engine.component(w.component);
@@ -237,7 +236,6 @@ void UiLayer::draw(Engine& engine, glm::vec2 screen, const PointerState& pointer
         switch (w.kind) {
             case Kind::Image: {
                 // Tints follow the pointer: highlighted over the topmost button, pressed while held on it.
-                state.position = pointer.position;
                 auto button = c->gameObject().getComponent<Button>();
                 bool hovered = button && hover.button == button->id();
                 PointerState tinted = pointer;
@@ -270,7 +268,10 @@ void UiLayer::draw(Engine& engine, glm::vec2 screen, const PointerState& pointer
 }
 
 void UiLayer::drawImage(const Widget& w, const PointerState& pointer) {
-    auto* image = static_cast<Image*>(Engine::current().component(w.component));
+    drawImage(static_cast<Image*>(Engine::current().component(w.component)), w.rect, pointer);
+}
+
+void UiLayer::drawImage(Image* image, ScreenRect rect, const PointerState& pointer) {
     glm::vec4 color = toVec(image->color);
     GameObject& o = image->gameObject();
     if (auto button = o.getComponent<Button>(); button && button->enabled()) {
@@ -293,7 +294,7 @@ void UiLayer::drawImage(const Widget& w, const PointerState& pointer) {
     if (texture->placeholder) color = glm::vec4(1.0f);
     ImU32 col = toImColor(color);
     ImTextureID id = textureId(texture->id);
-    glm::vec2 min = w.rect.min, size = w.rect.size, max = min + size;
+    glm::vec2 min = rect.min, size = rect.size, max = min + size;
     float fill = image->fillAmount();
     switch (image->fillMethod) {
         case FillMethod::none:
@@ -423,10 +424,8 @@ void UiLayer::drawJoystick(const Widget& w) {
     glm::vec2 knobCenter = w.rect.min + w.rect.size * 0.5f + offset;
     float knob = std::min(w.rect.size.x, w.rect.size.y) * 0.5f;
     auto image = joystick->gameObject().getComponent<Image>();
-    if (image && image->enabled() && image->sprite) {
-        Widget moved = w;
-        moved.rect.min += offset;
-        drawImage(moved, PointerState{});
+    if (image && image->enabled()) {
+        drawImage(image.get(), {w.rect.min + offset, w.rect.size}, PointerState{});
     } else {
         list_->AddCircleFilled(im(knobCenter), knob, IM_COL32(250, 250, 250, 200), 32);
     }

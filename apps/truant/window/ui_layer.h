@@ -69,6 +69,7 @@ private:
     void addCanvas(Engine& engine, GameObject& o, glm::vec2 screen, float scale, std::vector<Widget>& out,
                    std::vector<Widget>& popups);
     void drawImage(const Widget& w, const PointerState& pointer);
+    void drawImage(Image* image, ScreenRect rect, const PointerState& pointer);
     void drawText(const Widget& w);
     void drawDropdown(const Widget& w, const PointerState& pointer);
     void drawDropdownList(const Widget& w, const PointerState& pointer);
