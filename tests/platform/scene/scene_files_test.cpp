@@ -11,6 +11,28 @@
 namespace truant {
 namespace {
 
+// What the look-ups find when a component is created: a vehicle looking for its camera.
+std::vector<std::string> sightings;
+struct SpareMark : Component {};
+struct CreationLookup : Component {
+    void awake() override {
+        Engine& e = Engine::current();
+        std::string seen = gameObject().name() + " sees";
+        if (e.findWithTag("VehicleCamera")) seen += " camera";
+        if (e.findWithTag("Wheel")) seen += " wheel";
+        if (e.findObjectOfType<SpareMark>(true)) seen += " spare";
+        if (e.findByPath("Cameras/Spare")) seen += " path";
+        sightings.push_back(seen);
+    }
+};
+
+}  // namespace
+
+REGISTER_COMPONENT(SpareMark) {}
+REGISTER_COMPONENT(CreationLookup) {}
+
+namespace {
+
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -375,6 +397,34 @@ TEST_F(SceneFilesTest, AFailedLoadLeavesTheCurrentSceneUntouched) {
         EXPECT_EQ(engine.objectCount(), objects) << "nothing of the failed scene stays";
         ASSERT_TRUE(engine.findByPath("Keep"));
         EXPECT_TRUE(probeOn("Keep").clip) << "the current scene keeps its assets";
+    }
+}
+
+TEST_F(SceneFilesTest, EveryObjectOfASceneIsFoundFromTheFirstCreation) {
+    // The vehicle comes first in the file, its camera later; the spare camera is inactive.
+    std::string name;
+    ASSERT_TRUE(scenefiles::registerSceneFile(engine, write("two.json", R"({"name": "Two", "objects": [
+        {"name": "Vehicle", "components": [{"type": "CreationLookup"}], "children": [{"name": "Wheel", "tag": "Wheel"}]},
+        {"name": "Cameras", "tag": "VehicleCamera", "components": [{"type": "CreationLookup"}],
+         "children": [{"name": "Spare", "active": false, "components": [{"type": "SpareMark"}]}]}]})"),
+                                              &name)
+                    .empty());
+    const std::vector<std::string> expected = {"Vehicle sees camera wheel spare path",
+                                               "Cameras sees camera wheel spare path"};
+    const char* ways[] = {"now", "at the end of the frame", "asynchronously"};
+    for (int way = 0; way < 3; ++way) {
+        sightings.clear();
+        if (way == 0) {
+            ASSERT_TRUE(engine.scenes().loadNow(name));
+        } else if (way == 1) {
+            engine.scenes().load(name);
+            step();
+        } else {
+            auto op = engine.scenes().loadAsync(name);
+            for (int i = 0; i < 20 && !op->isDone(); ++i) step();
+            ASSERT_TRUE(op->isDone());
+        }
+        EXPECT_EQ(sightings, expected) << ways[way] << "\n" << log.dump();  // and created in scene order
     }
 }
 
