@@ -142,6 +142,17 @@ TEST_F(SceneFilesTest, BadFilesAreRefusedWithOneClearErrorEach) {
         {"event operation missing",
          probeScene(R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Fir"}]})"),
          f + "/onFire/0/operation: SceneProbe has no operation \"Fir\" (did you mean \"Fire\"?)"},
+        {"event argument out of the operation's range",
+         probeScene(R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Add", "arg": 1e300}]})"),
+         f + "/onFire/0/arg: SceneProbe.Add expects an integer from -2147483648 to 2147483647, got the number 1e+300"},
+        {"event argument of the wrong type",
+         probeScene(R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Add", "arg": "many"}]})"),
+         f + "/onFire/0/arg: SceneProbe.Add expects an integer, got the string \"many\""},
+        {"event argument too large for any integer",
+         probeScene(
+             R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Add", "arg": 18446744073709551615}]})"),
+         f + "/onFire/0/arg: SceneProbe.Add expects an integer from -2147483648 to 2147483647, got the number "
+             "18446744073709551616"},
         {"unknown asset kind", R"({"name": "t", "assets": {"s": {"kind": "sprit"}}})",
          "bad.json: /assets/s/kind: unknown asset kind \"sprit\" (did you mean \"sprite\"?)"},
         {"material texture missing",
