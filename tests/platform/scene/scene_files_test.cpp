@@ -494,6 +494,68 @@ TEST_F(SceneFilesTest, CheckValidatesWithoutTouchingTheGame) {
     EXPECT_EQ(engine.objectCount(), objects);
 }
 
+TEST_F(SceneFilesTest, AssetFilesStayInsideTheAssetsFolder) {
+    const auto folder = dataDir / "files" / "assets";
+    write("assets/sounds/click.ogg", "sound");
+    write("outside/secret.ogg", "not ours");
+    std::filesystem::create_directory_symlink(dataDir / "files" / "outside", folder / "sounds" / "elsewhere");
+    engine.assets().setFolder(folder);
+    auto sceneNaming = [](const std::string& kind, const std::string& file) {
+        return R"({"name": "t", "assets": {"s": {"kind": ")" + kind + R"(", "file": ")" + file + R"("}}})";
+    };
+    struct Case {
+        const char* kind;
+        std::string file, error;  // no error: accepted
+    };
+    const std::vector<Case> cases = {
+        {"sound", "sounds/click.ogg", ""},
+        {"sound", "./sounds/../sounds/click.ogg", ""},
+        {"sound", "sounds/not-yet-made.ogg", ""},  // loads; check reports it (below)
+        {"sound", "/etc/passwd",
+         "\"/etc/passwd\" is an absolute path; asset files are named relative to the assets folder"},
+        {"texture", "../outside/secret.ogg", "\"../outside/secret.ogg\" leads out of the assets folder"},
+        {"sprite", "sounds/../../outside/secret.ogg",
+         "\"sounds/../../outside/secret.ogg\" leads out of the assets folder"},
+        {"sound", "sounds/elsewhere/secret.ogg",
+         "\"sounds/elsewhere/secret.ogg\" leads out of the assets folder through a symbolic link"},
+        {"sound", "", "an asset file name cannot be empty"},
+    };
+    for (const Case& c : cases) {
+        auto errors = errorsOf(sceneNaming(c.kind, c.file));
+        if (c.error.empty()) {
+            EXPECT_TRUE(errors.empty()) << c.file << ": " << ::testing::PrintToString(errors);
+        } else {
+            EXPECT_EQ(errors, std::vector<std::string>{"bad.json: /assets/s/file: " + c.error}) << c.file;
+        }
+    }
+
+    // Checking also wants every file to be there, in scenes and in the library alike.
+    const std::string missing = R"(no file "sounds/gone.ogg" in the assets folder )" + folder.string();
+    auto scene = write("assets/scenes/s.json", sceneNaming("sound", "sounds/gone.ogg"));
+    EXPECT_EQ(scenefiles::check(engine, scene),
+              std::vector<std::string>{scene.string() + ": /assets/s/file: " + missing});
+    auto lib = write("assets/library.json", R"({"assets": {"x": {"kind": "sound", "file": "sounds/gone.ogg"},
+        "y": {"kind": "sound", "file": "sounds/click.ogg"}}})");
+    EXPECT_EQ(scenefiles::check(engine, lib), std::vector<std::string>{lib.string() + ": /assets/x/file: " + missing});
+    EXPECT_EQ(
+        scenefiles::check(engine, write("assets/scenes/d.json", sceneNaming("sound", "sounds"))),
+        std::vector<std::string>{(folder / "scenes/d.json").string() +
+                                 R"(: /assets/s/file: no file "sounds" in the assets folder )" + folder.string()});
+}
+
+TEST_F(SceneFilesTest, TheGameShipsEveryFileItsScenesAndLibraryName) {
+    const auto assets = std::filesystem::path(TRUANT_SOURCE_DIR) / "assets";
+    engine.assets().setFolder(assets);
+    EXPECT_EQ(scenefiles::check(engine, assets / "library.json"), std::vector<std::string>{});
+    ASSERT_EQ(scenefiles::loadLibrary(engine, assets / "library.json"), std::vector<std::string>{});
+    EXPECT_EQ(scenefiles::check(engine, assets / "build.json"), std::vector<std::string>{});
+    for (auto& entry : std::filesystem::recursive_directory_iterator(assets / "scenes")) {
+        if (entry.path().extension() == ".json") {
+            EXPECT_EQ(scenefiles::check(engine, entry.path()), std::vector<std::string>{}) << entry.path();
+        }
+    }
+}
+
 TEST_F(SceneFilesTest, TheSchemaDescribesEveryRegisteredComponentType) {
     json s = scenefiles::schema();
     EXPECT_EQ(s["$schema"], "https://json-schema.org/draft/2020-12/schema");
