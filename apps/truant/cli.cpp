@@ -142,7 +142,11 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     Log::setEchoToStderr(tracePath && !quiet());
 
     Engine engine;
-    engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
+    if (std::string problem = engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
+        !problem.empty()) {
+        err << "truant run: " << problem << "\n";
+        return 1;
+    }
     TraceWriter trace(engine, tracePath ? static_cast<std::ostream&>(file) : out);
 
     auto scene = option(a, "scene");
@@ -188,6 +192,12 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     playtest::GameOptions options;
     if (!assetsFolder(a, "test", options.assetsDir, err)) return 2;
     options.dataDir = pathOption(a, "data-dir");
+    if (options.dataDir) {
+        if (std::string problem = Settings::checkFolder(*options.dataDir); !problem.empty()) {
+            err << "truant test: " << problem << "\n";
+            return 1;
+        }
+    }
     int passed = 0, failed = 0;
     for (const std::string& script : a.positional) {
         playtest::Outcome o = playtest::runScriptFile(script, options);

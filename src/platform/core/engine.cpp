@@ -629,7 +629,7 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
     processRemovals();
     scenes_->endOfFrame();
-    settings_.save();
+    settings_.saveIfDue();
     inFrame_ = false;
 }
 
