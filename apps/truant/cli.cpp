@@ -243,6 +243,7 @@ int checkFiles(const Arguments& a, std::ostream& out, std::ostream& err) {
     // Scenes may use the shared assets: load the library first.
     fs::path assets;
     if (!assetsFolder(a, "check", assets, err)) return 2;
+    engine.assets().setFolder(assets);
     std::error_code ec;
     if (!assets.empty() && fs::exists(assets / "library.json", ec))
         add(scenefiles::loadLibrary(engine, assets / "library.json"));
