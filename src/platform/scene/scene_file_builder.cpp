@@ -352,12 +352,12 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
             if (a->primitive == MeshPrimitive::none && primitive.isString() && primitive.str() == "none")
                 error(path + "/primitive", "a mesh primitive cannot be none");
         }
-        readString("file", a->file);
+        readFile(a->file);
         asset = own(std::move(a));
     } else if (kind == "font") {
         checkKeys(entry, {"kind", "file"}, path, what.c_str());
         auto a = std::make_unique<Font>();
-        readString("file", a->file);
+        readFile(a->file);
         asset = own(std::move(a));
     } else if (kind == "animation-controller") {
         checkKeys(entry, {"kind", "parameters", "layers"}, path, what.c_str());
