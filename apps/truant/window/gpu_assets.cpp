@@ -47,8 +47,9 @@ GpuTexture GpuAssets::upload(const unsigned char* rgba, int width, int height, b
     return t;
 }
 
-const GpuTexture& GpuAssets::texture(const std::string& file, const GameObject* user) {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+const GpuTexture& GpuAssets::texture(const std::string& file, const GameObject* user, bool repeat) {
+    const std::string key = (repeat ? "repeat:" : "clamp:") + file;
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     std::string path = files_.resolve(file).string();
     int width = 0, height = 0, channels = 0;
     // Images are stored top row first; texture coordinates here have v = 0 at the bottom.
@@ -60,11 +61,11 @@ const GpuTexture& GpuAssets::texture(const std::string& file, const GameObject* 
                                  ? std::string("not an image stb_image can read (") + stbi_failure_reason() + ")"
                                  : "no such file";
         files_.broken("draw the image", file, user, reason, "drawn magenta");
-        return textures_.emplace(file, magenta_).first->second;
+        return textures_.emplace(key, magenta_).first->second;
     }
-    GpuTexture t = upload(pixels, width, height, true);
+    GpuTexture t = upload(pixels, width, height, repeat);
     stbi_image_free(pixels);
-    return textures_.emplace(file, t).first->second;
+    return textures_.emplace(key, t).first->second;
 }
 
 GpuMesh GpuAssets::upload(const Geometry& g) {

@@ -33,8 +33,9 @@ public:
     GpuAssets(const GpuAssets&) = delete;
     GpuAssets& operator=(const GpuAssets&) = delete;
 
-    // An image file (PNG, through stb_image); `user` is named if it is broken.
-    const GpuTexture& texture(const std::string& file, const GameObject* user);
+    // An image file (PNG, through stb_image); `user` is named if it is broken. Textures on
+    // meshes repeat; sprites stop at their edges.
+    const GpuTexture& texture(const std::string& file, const GameObject* user, bool repeat = true);
     const GpuTexture& white() const { return white_; }
     const GpuTexture& magenta() const { return magenta_; }
     const GpuMesh& mesh(const Mesh& mesh, const GameObject* user);

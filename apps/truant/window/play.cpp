@@ -17,6 +17,7 @@
 #include "truant/playtest_runner.h"
 #include "truant/trace.h"
 #include "truant/window/game_window.h"
+#include "truant/window/window_front_end.h"
 
 namespace truant::window {
 
@@ -152,36 +153,6 @@ bool displayPresent() {
     return false;
 }
 
-// The window as a script's front end: it draws every frame and saves the screenshots.
-class WindowFrontEnd : public playtest::FrontEnd {
-public:
-    WindowFrontEnd(Engine& engine, const PlayOptions& o) : window_(engine, o.window) {
-        if (o.screenshotDir) folder_ = *o.screenshotDir;
-        window_.setFrameTimeShown(false);
-    }
-    void afterFrame(double seconds) override {
-        window_.pumpEvents();
-        window_.afterFrame(seconds);
-        window_.present();
-    }
-    std::string screenshot(const std::string& name) override {
-        window_.pumpEvents();
-        if (folder_.empty()) return "";
-        std::string error;
-        if (!window_.screenshot(folder_ / (name + ".png"), error)) return error;
-        return "";
-    }
-
-private:
-    GameWindow window_;
-    fs::path folder_;
-};
-
-struct TraceFile {
-    std::ofstream file;
-    std::unique_ptr<app::TraceWriter> writer;
-};
-
 int playScript(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     playtest::GameOptions options;
     options.assetsDir = app::findAssetsDir(o.assets ? std::optional<fs::path>(*o.assets) : std::nullopt);
@@ -190,9 +161,8 @@ int playScript(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     if (o.dataDir) options.dataDir = fs::path(*o.dataDir);
-    PlayOptions withAssets = o;
-    withAssets.window.assets = options.assetsDir;
-    withAssets.window.interactive = false;
+    WindowOptions windowOptions = o.window;
+    windowOptions.assets = options.assetsDir;
     std::ofstream traceFile;
     if (o.trace) {
         traceFile.open(*o.trace, std::ios::binary | std::ios::trunc);
@@ -201,17 +171,10 @@ int playScript(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             return 1;
         }
     }
-    class Traced : public WindowFrontEnd {
-    public:
-        Traced(Engine& e, const PlayOptions& o, std::ostream* trace) : WindowFrontEnd(e, o) {
-            if (trace) writer_ = std::make_unique<app::TraceWriter>(e, *trace);
-        }
-
-    private:
-        std::unique_ptr<app::TraceWriter> writer_;
-    };
+    std::optional<fs::path> folder;
+    if (o.screenshotDir) folder = fs::path(*o.screenshotDir);
     options.frontEnd = [&](Engine& engine) -> std::unique_ptr<playtest::FrontEnd> {
-        return std::make_unique<Traced>(engine, withAssets, o.trace ? &traceFile : nullptr);
+        return std::make_unique<WindowFrontEnd>(engine, windowOptions, folder, o.trace ? &traceFile : nullptr);
     };
     // The log goes to standard error too, so a broken asset's line is seen (unless TRUANT_QUIET).
     Log::setEchoToStderr(std::getenv("TRUANT_QUIET") == nullptr);
