@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <dlfcn.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -19,6 +20,17 @@
 namespace truant::window {
 
 namespace {
+
+// Under the address sanitizer only: Mesa unloads its driver when the last context goes,
+// and the leak checker can then not name the library of what the driver keeps for good
+// (its suppressions, tests/window/lsan.supp, name libraries). Kept loaded, nothing of it
+// is lost.
+void keepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
+        dlopen((std::string("/usr/lib/x86_64-linux-gnu/dri/") + driver).c_str(), RTLD_NOW | RTLD_NODELETE);
+#endif
+}
 
 std::optional<Key> keyOf(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Alpha0) + (k - SDLK_0));
@@ -56,6 +68,7 @@ double percentile(std::vector<double> v, double p) {
 
 GameWindow::GameWindow(Engine& engine, const WindowOptions& options)
     : engine_(engine), options_(options), files_(options.assets) {
+    keepGlDriverLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw WindowUnavailable(std::string("the video system cannot start (") + SDL_GetError() + ")");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
