@@ -21,12 +21,14 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
-    settings_.save();
     // Whoever listened to the trace may be gone already; the teardown is not traced.
     traceSinks_.clear();
+    // The scene goes first, with its notifications, while every service is still there;
+    // the store is saved after it, with whatever those hooks wrote.
+    clearScene();
+    settings_.save();
     Log::removeSink(logToken_);
     scenes_.reset();
-    clearScene();
     routines_.clear();
     timedCalls_.clear();
     // Templates and scenes still being built are detached roots: the object table

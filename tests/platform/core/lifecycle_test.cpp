@@ -1,5 +1,7 @@
 // Lifecycle order, activation, removal at the end of the frame, weak handles and the
 // missing-reference boundary.
+#include <fstream>
+
 #include "support/harness.h"
 
 namespace truant {
@@ -96,6 +98,15 @@ struct Adder : Component {
     void onEnable() override { note("adder enable"); }
 };
 
+// Writes down, as settings, what it sees of the engine when the engine stops.
+struct Farewell : Component {
+    void onDisable() override { engine().settings().setString("disabled in", engine().scenes().activeName()); }
+    void onDestroy() override {
+        engine().settings().setString("removed from", engine().scenes().activeName());
+        Log::info("farewell");
+    }
+};
+
 // Replaces the whole scene at once from its per-frame call.
 struct SceneSwapper : Component {
     void update() override { engine().scenes().loadNow("Elsewhere"); }
@@ -105,6 +116,7 @@ struct SceneSwapper : Component {
 
 REGISTER_COMPONENT(SceneSwapper) {}
 REGISTER_COMPONENT(Adder) {}
+REGISTER_COMPONENT(Farewell) {}
 REGISTER_COMPONENT(LifeProbe) {}
 REGISTER_COMPONENT(Switcher) { field("target", &Switcher::target); }
 REGISTER_COMPONENT(OrderProbe) {
@@ -353,6 +365,46 @@ TEST_F(LifecycleTest, HandlesReadEmptyOnceTheirTargetIsRemoved) {
     EXPECT_EQ(reused.id().index, object.id().index);
     EXPECT_FALSE(object);
     EXPECT_FALSE(component);
+}
+
+// The scene goes first, with its notifications and every service still there; then the
+// store is saved with what those hooks wrote. The trace's listeners may be gone by then.
+TEST_F(LifecycleTest, StoppingTheEngineRemovesTheSceneThenSaves) {
+    std::filesystem::path folder = dataDir / "stopping";
+    std::vector<std::string> tracedWhileStopping;
+    bool stopping = false;
+    {
+        Engine stopped;
+        stopped.settings().open(folder);
+        stopped.scenes().registerBuilder("Kept", [](SceneBuilder& b) { b.root("F").addComponent<Farewell>(); });
+        ASSERT_TRUE(stopped.scenes().loadNow("Kept"));
+        stopped.frame(1.0 / 60);
+        stopped.addTraceSink([&](uint64_t, double, const std::string& event) {
+            if (stopping) tracedWhileStopping.push_back(event);
+        });
+        stopping = true;
+    }
+    EXPECT_TRUE(log.contains("farewell"));
+    Settings reopened;
+    reopened.open(folder);
+    EXPECT_EQ(reopened.getString("disabled in"), "Kept");
+    EXPECT_EQ(reopened.getString("removed from"), "Kept");
+
+    // A last save that fails is logged, but not into the trace.
+    std::filesystem::path lost = dataDir / "lost";
+    {
+        Engine stopped;
+        stopped.settings().open(lost);
+        stopped.settings().setInt("unsaved", 1);
+        stopped.addTraceSink([&](uint64_t, double, const std::string& event) {
+            if (stopping) tracedWhileStopping.push_back(event);
+        });
+        std::filesystem::remove_all(lost);
+        std::ofstream(lost) << "a file where the folder was";
+        log.clear();
+    }
+    EXPECT_GE(log.errors(), 1) << log.dump();
+    EXPECT_EQ(tracedWhileStopping, std::vector<std::string>{});
 }
 
 // Each case fails in one kind of callback. The steps before the failure stay done, the
