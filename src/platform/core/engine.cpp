@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
@@ -572,7 +573,12 @@ void Engine::runStarts() {
 void Engine::runFixedSteps() {
     constexpr double kEpsilon = 1e-9;
     clock_.fixedAccumulator += clock_.deltaTime;
-    while (clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime) {
+    for (int i = 0; clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime; ++i) {
+        if (i == kMaxFixedStepsPerFrame) {
+            // A frame this long cannot be caught up with: what is left of a step stays.
+            clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, clock_.fixedDeltaTime);
+            break;
+        }
         clock_.fixedAccumulator -= clock_.fixedDeltaTime;
         clock_.fixedTime += clock_.fixedDeltaTime;
         runList(fixedList_, "fixed step", [](Component& c) { c.fixedUpdate(); });
@@ -580,8 +586,21 @@ void Engine::runFixedSteps() {
     }
 }
 
+double Engine::boundedFrameTime(double seconds) {
+    if (!std::isfinite(seconds)) {
+        Log::error("frame time " + formatNumber(seconds) + " is not a number of seconds: counted as 0");
+        return 0.0;
+    }
+    if (seconds > kLongestFrameSeconds) {
+        Log::error("frame time " + formatNumber(seconds) + " s is longer than an hour: counted as " +
+                   formatNumber(kLongestFrameSeconds) + " s");
+        return kLongestFrameSeconds;
+    }
+    return seconds < kShortestFrameSeconds ? 0.0 : seconds;
+}
+
 void Engine::frame(double realDeltaSeconds) {
-    if (realDeltaSeconds < 0.0) realDeltaSeconds = 0.0;
+    realDeltaSeconds = boundedFrameTime(realDeltaSeconds);
     inFrame_ = true;
     clock_.frameCount += 1;
     clock_.unscaledDeltaTime = realDeltaSeconds;

@@ -88,6 +88,7 @@ public:
     void reportError(ComponentId c, std::exception_ptr error, const char* hook);
 
     // ---- the frame ----
+    // Frame times outside [kShortestFrameSeconds, kLongestFrameSeconds] are bounded (see clock.h).
     void frame(double realDeltaSeconds);
     const Clock& clock() const { return clock_; }
     double timeScale() const { return clock_.timeScale; }
@@ -156,6 +157,7 @@ private:
 
     void runStarts();
     void runFixedSteps();
+    static double boundedFrameTime(double seconds);
     struct HotEntry {
         Component* component;
         ComponentId id;

@@ -1,6 +1,7 @@
 // Lifecycle order, activation, removal at the end of the frame, weak handles and the
 // missing-reference boundary.
 #include <fstream>
+#include <limits>
 
 #include "support/harness.h"
 
@@ -170,6 +171,42 @@ TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatedGameTime) {
         fresh.physicsStep = [&] { ++steps; };
         for (int i = 0; i < c.frames; ++i) fresh.frame(c.dt);
         EXPECT_EQ(steps, c.fixedSteps) << c.frames << " frames of " << c.dt;
+    }
+}
+
+// A frame runs at most 50 fixed steps (a second of them); the whole steps beyond are
+// dropped, so the next frame runs its own steps only. Frame times that are not finite,
+// longer than an hour or shorter than a microsecond do not reach the clock as they are.
+TEST_F(LifecycleTest, FrameTimesTheClockCannotTakeAreBounded) {
+    struct Case {
+        double dt;
+        double counted;  // what the clock advances by
+        int fixedSteps;
+        bool error;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1.0, 1.0, 50, false},   {1e300, 3600.0, 50, true}, {7200.0, 3600.0, 50, true}, {nan, 0.0, 0, true},
+        {inf, 0.0, 0, true},     {-inf, 0.0, 0, true},      {-1.0, 0.0, 0, false},      {1e-7, 0.0, 0, false},
+        {4e-320, 0.0, 0, false}, {1e-6, 1e-6, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "a frame of " << c.dt << " s");
+        Engine fresh;
+        int steps = 0;
+        fresh.physicsStep = [&] { ++steps; };
+        fresh.frame(0.25);
+        steps = 0;
+        log.clear();
+        fresh.frame(c.dt);
+        EXPECT_EQ(steps, c.fixedSteps);
+        EXPECT_EQ(fresh.clock().unscaledDeltaTime, c.counted);
+        EXPECT_EQ(fresh.clock().unscaledTime, 0.25 + c.counted);
+        EXPECT_EQ(fresh.clock().time, 0.25 + c.counted);
+        EXPECT_EQ(log.errors(), c.error ? 1 : 0) << log.dump();
+        steps = 0;
+        fresh.frame(0.05);  // an ordinary frame: 0.05 s and what is left of a step
+        EXPECT_EQ(steps, 3);
     }
 }
 
