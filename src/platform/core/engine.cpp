@@ -13,7 +13,8 @@ Engine* g_current = nullptr;
 }  // namespace
 
 Engine::Engine()
-    : routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); }),
+    : routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
+                [this](ComponentId c) { return routineMayStart(c); }),
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = g_current;
     g_current = this;
@@ -494,6 +495,15 @@ void Engine::reportError(ComponentId id, std::exception_ptr error, const char* h
     } catch (...) {
         Log::error("Error in " + who + " (" + hook + "): unknown error");
     }
+}
+
+bool Engine::routineMayStart(ComponentId id) {
+    Component* c = component(id);
+    GameObject* o = c ? object(c->owner_) : nullptr;
+    if (o && o->activeInHierarchy_) return true;
+    Log::error("routine of " + (c ? c->typeName() : std::string("a removed component")) + " on \"" +
+               (o ? o->path() : std::string("?")) + "\" not started: the object is inactive");
+    return false;
 }
 
 void Engine::callOperation(Component& c, const OpInfo& op, const OpArg& arg) {

@@ -100,6 +100,8 @@ public:
     std::function<void()> physicsStep;
 
     RoutineScheduler& routines() { return routines_; }
+    // Whether a routine of the component may start: its object is active (else logged).
+    bool routineMayStart(ComponentId c);
     TimedCalls& timedCalls() { return timedCalls_; }
     Input& input() { return input_; }
     AssetLibrary& assets() { return assets_; }
