@@ -10,11 +10,22 @@ namespace truant {
 
 namespace {
 Engine* g_current = nullptr;
+
+// Each engine tags its ids with its own number, so a handle of one reads empty in another.
+uint32_t nextEngineSerial() {
+    static uint32_t last = 0;
+    if (++last == 0) ++last;  // 0 is the untagged table's
+    return last;
+}
 }  // namespace
 
 Engine::Engine()
-    : routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
-                [this](ComponentId c) { return routineMayStart(c); }),
+    : serial_(nextEngineSerial()),
+      objects_(serial_),
+      components_(serial_),
+      routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
+                [this](ComponentId c) { return routineMayStart(c); }, serial_),
+      assets_(serial_),
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = g_current;
     g_current = this;

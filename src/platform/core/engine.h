@@ -167,6 +167,7 @@ private:
     template <class Hook>
     void runList(std::vector<HotEntry>& list, const char* name, Hook hook);
 
+    uint32_t serial_;  // tags every id this engine makes
     SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
     SlotTable<Component*, ComponentTag> components_;
     std::vector<ObjectId> roots_;

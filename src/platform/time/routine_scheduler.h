@@ -14,8 +14,9 @@ public:
     // Whether a routine of this component may start now (it logs when not).
     using StartCheck = std::function<bool(ComponentId)>;
 
-    RoutineScheduler(ErrorReporter report, StartCheck mayStart)
-        : report_(std::move(report)), mayStart_(std::move(mayStart)) {}
+    // `engine` tags the routine ids.
+    RoutineScheduler(ErrorReporter report, StartCheck mayStart, uint32_t engine = 0)
+        : table_(engine), report_(std::move(report)), mayStart_(std::move(mayStart)) {}
     ~RoutineScheduler();
 
     // Runs the first step at once. The game time and frame are those the waits count from.
