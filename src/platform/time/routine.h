@@ -13,7 +13,7 @@
 
 namespace truant {
 
-enum class WaitKind { None, Seconds, NextFrame, EndOfFrame, Routine };
+enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame, Routine };
 
 class Routine {
 public:

@@ -44,13 +44,14 @@ bool RoutineScheduler::running(RoutineId id) const {
 void RoutineScheduler::step(RoutineId id, double now, uint64_t frame) {
     // A routine that awaits another, and the caller of one that ends at once, go on in
     // this loop rather than a call deeper: thousands of them keep the stack flat.
-    while (id) id = resumeOnce(id, now, frame);
+    while (resumeOnce(id, now, frame)) {
+    }
 }
 
-// Resumes one routine up to its next wait; returns the routine to resume next, if any.
-RoutineId RoutineScheduler::resumeOnce(RoutineId id, double now, uint64_t frame) {
+// Resumes `id` up to its next wait, then names in `id` the routine to resume next, if any.
+bool RoutineScheduler::resumeOnce(RoutineId& id, double now, uint64_t frame) {
     Entry* e = table_.get(id);
-    if (!e || e->killed) return {};
+    if (!e || e->killed) return false;
     auto& promise = e->handle.promise();
     promise.wait = WaitKind::None;
     e->running = true;
@@ -59,22 +60,26 @@ RoutineId RoutineScheduler::resumeOnce(RoutineId id, double now, uint64_t frame)
     e->running = false;
     if (e->killed) {
         destroy(id);
-        return {};
+        return false;
     }
-    if (e->handle.done()) return finish(id);
+    if (e->handle.done()) {
+        id = finish(id);
+        return static_cast<bool>(id);
+    }
     e->wait = promise.wait;
     e->until = now + promise.seconds;
     e->frame = frame;
-    if (e->wait != WaitKind::Routine) return {};
+    if (e->wait != WaitKind::Routine) return false;
     Routine::Handle childHandle = std::exchange(promise.child, {});
     ComponentId body = childHandle.promise().body;
     if (body && mayStart_ && !mayStart_(body)) {
         childHandle.destroy();  // not started: the caller goes on at once
-        return id;
+        return true;
     }
     RoutineId child = add(e->owner, childHandle, id);
     table_.get(id)->child = child;
-    return child;
+    id = child;
+    return true;
 }
 
 RoutineId RoutineScheduler::finish(RoutineId id) {

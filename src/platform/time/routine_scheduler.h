@@ -36,21 +36,22 @@ public:
 
 private:
     struct Entry {
+        // What the resume passes read first, then the rest without padding between.
         Routine::Handle handle;
-        ComponentId owner;  // started it (or started the routine awaiting it)
-        ComponentId body;   // the component whose operation it is, if any
-        WaitKind wait = WaitKind::None;
         double until = 0.0;
         uint64_t frame = 0;
-        RoutineId child;
-        RoutineId parent;
+        WaitKind wait = WaitKind::None;
         bool running = false;
         bool killed = false;
+        ComponentId owner;  // started it (or started the routine awaiting it)
+        ComponentId body;   // the component whose operation it is, if any
+        RoutineId child;
+        RoutineId parent;
     };
 
     RoutineId add(ComponentId owner, Routine::Handle h, RoutineId parent);
     void step(RoutineId id, double now, uint64_t frame);
-    RoutineId resumeOnce(RoutineId id, double now, uint64_t frame);
+    bool resumeOnce(RoutineId& id, double now, uint64_t frame);
     RoutineId finish(RoutineId id);
     void destroy(RoutineId id);
     bool due(const Entry& e, double now, uint64_t frame) const;
