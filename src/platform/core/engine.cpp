@@ -129,11 +129,31 @@ bool GameObject::inScene() const {
     return !o->detached_;
 }
 
-void Engine::attachToScene(GameObject& root) {
-    if (!root.detached_) return;
-    root.detached_ = false;
-    roots_.push_back(root.id());
-    propagateActive(root);
+void Engine::attachToScene(GameObject& root) { attachToScene(std::vector<ObjectId>{root.id()}); }
+
+void Engine::attachToScene(const std::vector<ObjectId>& roots) {
+    // First every object joins and reads as active, so that look-ups from any hook find
+    // all of them; then each active object gets its notifications, in scene order.
+    std::vector<ObjectId> marked;
+    for (ObjectId id : roots) {
+        GameObject* root = object(id);
+        if (!root || !root->detached_) continue;
+        root->detached_ = false;
+        roots_.push_back(id);
+        markActiveInHierarchy(*root, marked);
+    }
+    listsDirty_ = true;
+    // A hook may deactivate, move or remove objects still waiting for theirs.
+    for (ObjectId id : marked)
+        if (GameObject* o = object(id); o && o->activeInHierarchy_) becameActive(*o);
+}
+
+void Engine::markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked) {
+    if (o.activeInHierarchy_ || !o.activeSelf_ || !parentActive(o)) return;
+    o.activeInHierarchy_ = true;
+    marked.push_back(o.id());
+    for (ObjectId child : o.transform_.children_)
+        if (GameObject* c = object(child)) markActiveInHierarchy(*c, marked);
 }
 
 Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
@@ -651,7 +671,7 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
     processRemovals();
     scenes_->endOfFrame();
-    settings_.save();
+    settings_.saveIfDue();
     inFrame_ = false;
 }
 

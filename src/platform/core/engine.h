@@ -45,6 +45,9 @@ public:
     GameObject& createDetached(std::string name);
     // Makes a detached root a root of the scene (appended last) and activates it.
     void attachToScene(GameObject& root);
+    // The same for several roots, appended in order (a scene that loads): every object
+    // of them is in the scene and found by look-ups before the first of them is created.
+    void attachToScene(const std::vector<ObjectId>& roots);
     GameObject* object(ObjectId id) const;
     Component* component(ComponentId id) const;
     Component& addComponent(GameObject& object, const TypeInfo& type);
@@ -145,6 +148,7 @@ private:
     void unlink(GameObject& child);
     bool parentActive(const GameObject& o) const;
     void propagateActive(GameObject& o);
+    void markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked);
     void becameActive(GameObject& o);
     void becameInactive(GameObject& o);
     void refreshActiveAndEnabled(Component& c);

@@ -120,6 +120,26 @@ TEST_F(SceneManagerTest, PlainLoadOvertakesAnAsyncLoadStillBuilding) {
     EXPECT_EQ(engine.objectCount(), 2u);  // the half-built scene was thrown away
 }
 
+TEST_F(SceneManagerTest, ABuilderMayAskForLoadsWhileAnAsyncBuildRuns) {
+    ASSERT_TRUE(scenes().loadNow("Menu"));
+    scenes().registerBuilder("Chooser", [](SceneBuilder& b) {
+        b.root("Chooser root");
+        b.engine().scenes().load("Level");
+        b.engine().scenes().loadAsync("Other");
+    });
+    auto op = scenes().loadAsync("Chooser");
+    step();
+    // The plain load came after the asynchronous one and overtakes it; the later
+    // asynchronous load builds from the next frame on.
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(scenes().activeName(), "Level");
+    step();
+    EXPECT_EQ(scenes().activeName(), "Other");
+    EXPECT_FALSE(scenes().loading());
+    EXPECT_EQ(engine.findByPath("Chooser root"), nullptr);
+    EXPECT_EQ(engine.objectCount(), 2u);
+}
+
 TEST_F(SceneManagerTest, UnknownSceneIsAnErrorLineAndTheSceneStays) {
     ASSERT_TRUE(scenes().loadNow("Menu"));
     scenes().load("Nowhere");
