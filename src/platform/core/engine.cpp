@@ -558,7 +558,19 @@ void Engine::sendMessage(GameObject& o, std::string_view operation, const OpArg&
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::setTimeScale(double scale) { clock_.timeScale = scale < 0.0 ? 0.0 : scale; }
+void Engine::setTimeScale(double scale) {
+    // A scale the clock cannot take would poison game time for the rest of the run.
+    constexpr double kMaxTimeScale = 100.0;
+    if (!std::isfinite(scale)) {
+        Log::error("time scale " + formatNumber(scale) + " is not a number: kept at " + formatNumber(clock_.timeScale));
+        return;
+    }
+    if (scale > kMaxTimeScale) {
+        Log::error("time scale " + formatNumber(scale) + " is too large: counted as 100");
+        scale = kMaxTimeScale;
+    }
+    clock_.timeScale = scale < 0.0 ? 0.0 : scale;
+}
 
 void Engine::rebuildLists() {
     updateList_.clear();

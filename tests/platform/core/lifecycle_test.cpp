@@ -1,5 +1,6 @@
 // Lifecycle order, activation, removal at the end of the frame, weak handles and the
 // missing-reference boundary.
+#include <cmath>
 #include <fstream>
 #include <limits>
 
@@ -207,6 +208,29 @@ TEST_F(LifecycleTest, FrameTimesTheClockCannotTakeAreBounded) {
         steps = 0;
         fresh.frame(0.05);  // an ordinary frame: 0.05 s and what is left of a step
         EXPECT_EQ(steps, 3);
+    }
+}
+
+TEST_F(LifecycleTest, TimeScalesTheClockCannotTakeAreRefusedOrBounded) {
+    struct Case {
+        double scale;
+        double kept;  // the scale after the call, starting from 0.5
+        bool error;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{2.0, 2.0, false}, {-3.0, 0.0, false}, {100.0, 100.0, false}, {1e300, 100.0, true},
+                          {nan, 0.5, true},  {inf, 0.5, true},   {-inf, 0.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "a time scale of " << c.scale);
+        engine.setTimeScale(0.5);
+        log.clear();
+        engine.setTimeScale(c.scale);
+        EXPECT_EQ(engine.timeScale(), c.kept);
+        EXPECT_EQ(log.errors(), c.error ? 1 : 0) << log.dump();
+        double before = engine.clock().time;
+        step(1.0);
+        EXPECT_TRUE(std::isfinite(engine.clock().time));
+        EXPECT_EQ(engine.clock().time - before, c.kept);
     }
 }
 
