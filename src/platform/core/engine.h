@@ -91,6 +91,7 @@ public:
     void reportError(ComponentId c, std::exception_ptr error, const char* hook);
 
     // ---- the frame ----
+    // Frame times outside [kShortestFrameSeconds, kLongestFrameSeconds] are bounded (see clock.h).
     void frame(double realDeltaSeconds);
     const Clock& clock() const { return clock_; }
     double timeScale() const { return clock_.timeScale; }
@@ -102,6 +103,8 @@ public:
     std::function<void()> physicsStep;
 
     RoutineScheduler& routines() { return routines_; }
+    // Whether a routine of the component may start: its object is active (else logged).
+    bool routineMayStart(ComponentId c);
     TimedCalls& timedCalls() { return timedCalls_; }
     Input& input() { return input_; }
     AssetLibrary& assets() { return assets_; }
@@ -160,6 +163,7 @@ private:
 
     void runStarts();
     void runFixedSteps();
+    static double boundedFrameTime(double seconds);
     struct HotEntry {
         Component* component;
         ComponentId id;
@@ -167,6 +171,7 @@ private:
     template <class Hook>
     void runList(std::vector<HotEntry>& list, const char* name, Hook hook);
 
+    uint32_t serial_;  // tags every id this engine makes
     SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
     SlotTable<Component*, ComponentTag> components_;
     std::vector<ObjectId> roots_;
