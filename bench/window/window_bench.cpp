@@ -1,8 +1,8 @@
-// Frames a second in the window: the level scene "1" with level 1 active, drawn at
-// 1280 x 720 without vsync (under Xvfb and Mesa's software renderer in CI: run it with
-// scripts/bench-window). Each iteration is one whole frame: the engine's frame, sound,
-// the 3D view, the canvases and the swap. Reports frames a second and the frame time's
-// median and 99th percentile. Target: 60 frames a second or more.
+// Frames a second in the window: the level scene "1" with level 1 active, past its start
+// button with the HUD up, drawn at 1280 x 720 without vsync (under Xvfb and Mesa's software
+// renderer as in CI: run it with scripts/bench-window). Each iteration is one whole frame:
+// the engine's frame, sound, the 3D view, the canvases and the swap. Reports frames a
+// second and the frame time's median and 99th percentile. Target: 60 a second or more.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/widgets.h"
 #include "truant/game.h"
 #include "truant/window/game_window.h"
 
@@ -47,7 +48,19 @@ void BM_WindowLevelFrame(benchmark::State& state) {
             state.SkipWithError("scene 1 could not be loaded");
             return;
         }
-        // Past the first frames: level 1 switched on, its textures and meshes made.
+        // Level 1 as it is played: past its description, the start button pressed, the HUD
+        // with its minimap and joystick up, every texture and mesh made.
+        GameObject* startOk = engine.findByPath("Level 1/UI/PopCanvas/StartOKButton");
+        for (int i = 0; i < 600 && startOk && !startOk->activeInHierarchy(); ++i) {
+            engine.frame(1.0 / 60.0);
+            window->afterFrame(1.0 / 60.0);
+            window->present();
+        }
+        Button* button = startOk ? startOk->getComponent<Button>().get() : nullptr;
+        if (!button || !button->click()) {
+            state.SkipWithError("the start button of level 1 never came up");
+            return;
+        }
         for (int i = 0; i < 30; ++i) {
             engine.frame(1.0 / 60.0);
             window->afterFrame(1.0 / 60.0);

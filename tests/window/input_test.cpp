@@ -2,6 +2,7 @@
 // do: a press and release on a button is `click`, keys are `key down` and `key up`, a drag
 // on the on-screen joystick moves its knob.
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,7 +43,6 @@ protected:
         if (!window_) {
             WindowOptions o;
             o.assets = assets_;
-            o.mute = true;
             window_ = std::make_unique<GameWindow>(engine, o);
         }
         return *window_;
@@ -175,6 +175,45 @@ TEST_F(WindowInputTest, DraggingTheJoystickMovesItsKnobWithinItsCircle) {
     push(SDL_MOUSEBUTTONUP, centre);
     frame();
     EXPECT_EQ(stick.axes(), glm::vec2(0.0f));
+}
+
+}  // namespace
+}  // namespace truant::window
+
+namespace truant::window {
+namespace {
+
+TEST_F(WindowInputTest, TheLevelsMusicLoopsAndItsEffectsAreHeard) {
+    ASSERT_TRUE(window().soundOpen());
+    ASSERT_TRUE(engine.scenes().loadNow("1"));
+    frame();
+    // The music source plays its clip looped from the level's start.
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    GameObject& start = *engine.findByPath("Level 1/UI/PopCanvas/StartOKButton");
+    for (int i = 0; i < 600 && !start.activeInHierarchy(); ++i) frame();
+    glm::vec2 ok = centreOf("Level 1/UI/PopCanvas/StartOKButton");
+    push(SDL_MOUSEBUTTONDOWN, ok);
+    push(SDL_MOUSEBUTTONUP, ok);
+    frame();
+    // The start button's click is heard over the music.
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "sound click"), trace.end());
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    engine.findByPath("Level 1/AudioManager/Music")->setActive(false);
+    frame();
+    EXPECT_LE(Mix_Playing(-1), 1) << "the music stops with its source";
+}
+
+TEST_F(WindowInputTest, TheGamesOrientationTurnsTheWindow) {
+    window();
+    ASSERT_TRUE(engine.scenes().loadNow("Menu"));
+    frame();
+    EXPECT_EQ(window().size(), glm::ivec2(1280, 720));
+    engine.setOrientation(ScreenOrientation::Portrait);
+    frame();
+    EXPECT_EQ(window().size(), glm::ivec2(720, 1280));
+    engine.setOrientation(ScreenOrientation::LandscapeLeft);
+    frame();
+    EXPECT_EQ(window().size(), glm::ivec2(1280, 720));
 }
 
 }  // namespace

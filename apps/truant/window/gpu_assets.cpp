@@ -2,7 +2,9 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <glm/geometric.hpp>
 
 #include "platform/core/registry.h"
 
@@ -90,6 +92,15 @@ GpuMesh GpuAssets::upload(const Geometry& g) {
     attribute(3, 4, offsetof(Vertex, color));
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(g.indices.size());
+    if (!g.vertices.empty()) {
+        glm::vec3 low = g.vertices[0].position, high = low;
+        for (const Vertex& v : g.vertices) {
+            low = glm::min(low, v.position);
+            high = glm::max(high, v.position);
+        }
+        m.center = (low + high) * 0.5f;
+        for (const Vertex& v : g.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.center));
+    }
     return m;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "truant/window/asset_files.h"
 #include "truant/window/geometry.h"
@@ -24,6 +25,8 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     bool placeholder = false;  // a magenta cube for a broken file
     bool closed = false;       // a built-in primitive: its back faces are never seen
+    glm::vec3 center{0.0f};    // a sphere around every vertex, in the mesh's own space
+    float radius = 0.0f;
 };
 
 class GpuAssets {

@@ -143,18 +143,38 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
 
     struct Item {
         MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        glm::mat4 model;
         bool transparent;
         float distance;
     };
+    // The view's six planes (left, right, bottom, top, near, far), each pointing inwards.
+    glm::vec4 planes[6];
+    glm::mat4 t = glm::transpose(viewProjection);
+    for (int i = 0; i < 3; ++i) {
+        planes[2 * i] = t[3] + t[i];
+        planes[2 * i + 1] = t[3] - t[i];
+    }
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
     std::vector<Item> items;
     engine.forEachObject(
         [&](GameObject& o) {
-            for (size_t i = 0; i < o.componentCount(); ++i)
-                if (auto* r = dynamic_cast<MeshRenderer*>(&o.component(i)); r && r->isActiveAndEnabled() && r->mesh) {
-                    const Material* m = r->drawnMaterial();
-                    float distance = glm::length(o.transform().position() - eye);
-                    items.push_back({r, m && m->color.a < 255, distance});
-                }
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                auto* r = dynamic_cast<MeshRenderer*>(&o.component(i));
+                if (!r || !r->isActiveAndEnabled() || !r->mesh) continue;
+                const GpuMesh& mesh = gpu_.mesh(*r->mesh, &o);
+                glm::mat4 model = o.transform().localToWorld();
+                // What lies wholly outside the view is not drawn.
+                glm::vec3 center = glm::vec3(model * glm::vec4(mesh.center, 1.0f));
+                float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                        glm::length(glm::vec3(model[2]))});
+                float radius = mesh.radius * scale;
+                bool outside = false;
+                for (const glm::vec4& p : planes) outside = outside || glm::dot(glm::vec3(p), center) + p.w < -radius;
+                if (outside) continue;
+                const Material* m = r->drawnMaterial();
+                items.push_back({r, &mesh, model, m && m->color.a < 255, glm::length(center - eye) - radius});
+            }
             return true;
         },
         false);
@@ -178,7 +198,7 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
             if (item.transparent != transparent) continue;
             MeshRenderer& r = *item.renderer;
             GameObject& o = r.gameObject();
-            const GpuMesh& mesh = gpu_.mesh(*r.mesh, &o);
+            const GpuMesh& mesh = *item.mesh;
             const Material* material = r.drawnMaterial();
             glm::vec4 color = material ? rgba(material->color) : glm::vec4(1.0f);
             const GpuTexture* texture = &gpu_.white();
@@ -193,7 +213,7 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
                 texture = &gpu_.magenta();
                 color = glm::vec4(1.0f);
             }
-            glm::mat4 model = o.transform().localToWorld();
+            const glm::mat4& model = item.model;
             if (mesh.closed) {
                 glEnable(GL_CULL_FACE);
                 // A mirrored object (a negative scale) winds the other way.
