@@ -88,5 +88,60 @@ void BM_WindowLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowLevelFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
+// The loading screen while "1" loads a slice per frame, after a second on the menu: every
+// frame from the loading screen's first until the level scene is shown. The window must never stand still for more
+// than one frame; reports the frames it took and the longest one.
+void BM_WindowLoadingFrames(benchmark::State& state) {
+    auto data = app::makeTemporaryFolder("truant-window-bench");
+    {
+        Engine engine;
+        engine.settings().open(data);
+        std::filesystem::path assets = app::findAssetsDir(std::nullopt);
+        if (!app::prepareGame(engine, assets).empty()) {
+            state.SkipWithError("the game's assets could not be loaded");
+            return;
+        }
+        window::WindowOptions options;
+        options.vsync = false;
+        options.interactive = false;
+        options.mute = true;
+        options.assets = assets;
+        std::unique_ptr<window::GameWindow> window;
+        try {
+            window = std::make_unique<window::GameWindow>(engine, options);
+        } catch (const window::WindowUnavailable& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        // A second on the menu first, as a player spends at least.
+        engine.scenes().loadNow("Menu");
+        for (int i = 0; i < 60; ++i) {
+            engine.frame(1.0 / 60.0);
+            window->afterFrame(1.0 / 60.0);
+            window->present();
+        }
+        using Clock = std::chrono::steady_clock;
+        double longest = 0.0, frames = 0.0, loads = 0.0;
+        for (auto _ : state) {
+            engine.scenes().loadNow("Loading");
+            window->present();
+            while (engine.scenes().activeName() != "1") {
+                auto start = Clock::now();
+                engine.frame(1.0 / 60.0);
+                window->afterFrame(1.0 / 60.0);
+                window->present();
+                longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+                frames += 1.0;
+            }
+            loads += 1.0;
+        }
+        state.counters["frames_per_load"] = frames / std::max(loads, 1.0);
+        state.counters["longest_frame_ms"] = longest * 1000.0;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_WindowLoadingFrames)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 }  // namespace
 }  // namespace truant

@@ -107,6 +107,7 @@ GameWindow::GameWindow(Engine& engine, const WindowOptions& options)
 
     gpu_ = std::make_unique<GpuAssets>(files_);
     scene_ = std::make_unique<SceneRenderer>(*gpu_);
+    scene_->warmUp();
     ui_ = std::make_unique<UiLayer>(*gpu_, files_, *scene_);
     audio_ = std::make_unique<Audio>(files_, options.mute);
     engine_.setApp(this);
@@ -268,6 +269,8 @@ void GameWindow::pointerUp(glm::vec2 p) {
 
 void GameWindow::afterFrame(double frameSeconds) {
     audio_->update(engine_);
+    // A little of every frame goes to reading the game's pictures and meshes ahead of need.
+    if (prefetching_) prefetching_ = gpu_->prefetch(0.003);
     frameTimes_.push_back(frameSeconds);
     while (frameTimes_.size() > 240) frameTimes_.pop_front();
 }

@@ -95,6 +95,7 @@ private:
     ComponentId pressedDropdown_, pressedList_;
     int pressedOption_ = -1;
     bool overlay_ = false;
+    bool prefetching_ = true;
     std::deque<double> frameTimes_;
 };
 

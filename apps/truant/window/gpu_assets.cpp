@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <glm/geometric.hpp>
 
@@ -12,10 +13,15 @@ namespace truant::window {
 
 GpuAssets::GpuAssets(AssetFiles& files) : files_(files) {
     const unsigned char white[4] = {255, 255, 255, 255};
-    white_ = upload(white, 1, 1, true);
+    white_ = upload(white, 1, 1);
     const unsigned char magenta[4] = {255, 0, 255, 255};
-    magenta_ = upload(magenta, 1, 1, true);
+    magenta_ = upload(magenta, 1, 1);
     magenta_.placeholder = true;
+    glGenSamplers(1, &repeat_);
+    glSamplerParameteri(repeat_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(repeat_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(repeat_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(repeat_, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 GpuAssets::~GpuAssets() {
@@ -24,6 +30,7 @@ GpuAssets::~GpuAssets() {
     };
     drop(white_);
     drop(magenta_);
+    glDeleteSamplers(1, &repeat_);
     for (auto& [file, t] : textures_)
         if (!t.placeholder) drop(t);
     for (auto& [key, m] : meshes_) {
@@ -33,7 +40,7 @@ GpuAssets::~GpuAssets() {
     }
 }
 
-GpuTexture GpuAssets::upload(const unsigned char* rgba, int width, int height, bool repeat) {
+GpuTexture GpuAssets::upload(const unsigned char* rgba, int width, int height) {
     GpuTexture t;
     t.size = {width, height};
     glGenTextures(1, &t.id);
@@ -43,14 +50,13 @@ GpuTexture GpuAssets::upload(const unsigned char* rgba, int width, int height, b
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return t;
 }
 
-const GpuTexture& GpuAssets::texture(const std::string& file, const GameObject* user, bool repeat) {
-    const std::string key = (repeat ? "repeat:" : "clamp:") + file;
+const GpuTexture& GpuAssets::texture(const std::string& file, const GameObject* user) {
+    const std::string& key = file;
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
     std::string path = files_.resolve(file).string();
     int width = 0, height = 0, channels = 0;
@@ -65,7 +71,7 @@ const GpuTexture& GpuAssets::texture(const std::string& file, const GameObject* 
         files_.broken("draw the image", file, user, reason, "drawn magenta");
         return textures_.emplace(key, magenta_).first->second;
     }
-    GpuTexture t = upload(pixels, width, height, repeat);
+    GpuTexture t = upload(pixels, width, height);
     stbi_image_free(pixels);
     return textures_.emplace(key, t).first->second;
 }
@@ -102,6 +108,45 @@ GpuMesh GpuAssets::upload(const Geometry& g) {
         for (const Vertex& v : g.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.center));
     }
     return m;
+}
+
+bool GpuAssets::prefetch(double seconds) {
+    namespace fs = std::filesystem;
+    if (!listed_) {
+        listed_ = true;
+        std::error_code ec;
+        if (!files_.folder().empty() && fs::is_directory(files_.folder(), ec))
+            for (auto it = fs::recursive_directory_iterator(files_.folder(), ec); !ec && it != fs::end(it);
+                 it.increment(ec)) {
+                if (!it->is_regular_file(ec)) continue;
+                std::string ext = it->path().extension().string();
+                if (ext == ".png" || ext == ".obj" || ext == ".gltf" || ext == ".glb")
+                    toPrefetch_.push_back(fs::relative(it->path(), files_.folder(), ec).generic_string());
+            }
+        std::reverse(toPrefetch_.begin(), toPrefetch_.end());
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!toPrefetch_.empty() && std::chrono::steady_clock::now() < until) {
+        std::string file = std::move(toPrefetch_.back());
+        toPrefetch_.pop_back();
+        // A file that does not read is reported when a scene uses it, naming who does.
+        if (file.ends_with(".png")) {
+            if (textures_.count(file)) continue;
+            int width = 0, height = 0, channels = 0;
+            stbi_set_flip_vertically_on_load(1);
+            unsigned char* pixels = stbi_load(files_.resolve(file).string().c_str(), &width, &height, &channels, 4);
+            if (!pixels) continue;
+            textures_.emplace(file, upload(pixels, width, height));
+            stbi_image_free(pixels);
+        } else if (!meshes_.count(file)) {
+            Geometry g;
+            std::string error;
+            if (!loadMeshFile(files_.resolve(file), g, error)) continue;
+            GpuMesh m = upload(g);
+            meshes_.emplace(file, m);
+        }
+    }
+    return !toPrefetch_.empty();
 }
 
 const GpuMesh& GpuAssets::mesh(const Mesh& mesh, const GameObject* user) {

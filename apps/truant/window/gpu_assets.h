@@ -4,6 +4,7 @@
 // (AssetFiles::broken) and drawn as magenta.
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -36,21 +37,28 @@ public:
     GpuAssets(const GpuAssets&) = delete;
     GpuAssets& operator=(const GpuAssets&) = delete;
 
-    // An image file (PNG, through stb_image); `user` is named if it is broken. Textures on
-    // meshes repeat; sprites stop at their edges.
-    const GpuTexture& texture(const std::string& file, const GameObject* user, bool repeat = true);
+    // An image file (PNG, through stb_image); `user` is named if it is broken. Sprites stop
+    // at their edges; the 3D view draws with repeatSampler() bound.
+    const GpuTexture& texture(const std::string& file, const GameObject* user);
+    GLuint repeatSampler() const { return repeat_; }
+    // Reads the next files of the assets folder's pictures and meshes until `seconds` have
+    // passed, so a scene's first frame finds them made. False once every one is made.
+    bool prefetch(double seconds);
     const GpuTexture& white() const { return white_; }
     const GpuTexture& magenta() const { return magenta_; }
     const GpuMesh& mesh(const Mesh& mesh, const GameObject* user);
 
 private:
-    GpuTexture upload(const unsigned char* rgba, int width, int height, bool repeat);
+    GpuTexture upload(const unsigned char* rgba, int width, int height);
     GpuMesh upload(const Geometry& g);
 
     AssetFiles& files_;
     GpuTexture white_, magenta_;
     std::map<std::string, GpuTexture> textures_;
     std::map<std::string, GpuMesh> meshes_;
+    GLuint repeat_ = 0;
+    std::vector<std::string> toPrefetch_;
+    bool listed_ = false;
 };
 
 }  // namespace truant::window

@@ -140,6 +140,8 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
     glUniform3fv(uFogColor_, 1, glm::value_ptr(fogColor));
     glUniform1f(uFogDensity_, fogDensity);
     glActiveTexture(GL_TEXTURE0);
+    // Textures repeat on meshes; the same textures as sprites stop at their edges.
+    glBindSampler(0, gpu_.repeatSampler());
 
     struct Item {
         MeshRenderer* renderer;
@@ -235,6 +237,7 @@ void SceneRenderer::drawRenderers(Engine& engine, const glm::mat4& viewProjectio
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glBindSampler(0, 0);
     glBindVertexArray(0);
 }
 
@@ -263,7 +266,46 @@ void SceneRenderer::draw(Engine& engine, glm::ivec2 framebuffer) {
     glDisable(GL_DEPTH_TEST);
 }
 
-GLuint SceneRenderer::drawMap(Engine& engine, glm::vec3 center, float span, int pixels) {
+void SceneRenderer::warmUp() {
+    // Every state the 3D view draws with, once, into a tiny picture: the driver makes its
+    // code for each now rather than in a level's first frame.
+    bindMap(16);
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(program_);
+    glm::mat4 identity(1.0f);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
+    glm::mat3 normal(1.0f);
+    glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4f(uColor_, 1, 1, 1, 0.5f);
+    glBindSampler(0, gpu_.repeatSampler());
+    glBindTexture(GL_TEXTURE_2D, gpu_.white().id);
+    Mesh cube;
+    cube.primitive = MeshPrimitive::cube;
+    const GpuMesh& mesh = gpu_.mesh(cube, nullptr);
+    glBindVertexArray(mesh.vao);
+    glFrontFace(GL_CW);
+    for (int blend = 0; blend < 2; ++blend)
+        for (int cull = 0; cull < 2; ++cull)
+            for (int tiling = 0; tiling < 2; ++tiling) {
+                blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(blend ? GL_FALSE : GL_TRUE);
+                cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+                glUniform1f(uWorldTiling_, static_cast<float>(tiling));
+                glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+            }
+    glFinish();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindSampler(0, 0);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::bindMap(int pixels) {
     if (pixels != mapPixels_) {
         if (!mapFramebuffer_) {
             glGenFramebuffers(1, &mapFramebuffer_);
@@ -283,6 +325,10 @@ GLuint SceneRenderer::drawMap(Engine& engine, glm::vec3 center, float span, int 
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mapFramebuffer_);
     glViewport(0, 0, pixels, pixels);
+}
+
+GLuint SceneRenderer::drawMap(Engine& engine, glm::vec3 center, float span, int pixels) {
+    bindMap(pixels);
     glClearColor(0.16f, 0.2f, 0.16f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);

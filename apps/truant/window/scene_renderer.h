@@ -28,8 +28,11 @@ public:
     // texture of `pixels`; returns the texture.
     GLuint drawMap(Engine& engine, glm::vec3 center, float span, int pixels);
     int drawnLastFrame() const { return drawn_; }
+    // Draws once with every state the 3D view uses, so the driver is ready before a level.
+    void warmUp();
 
 private:
+    void bindMap(int pixels);
     void drawRenderers(Engine& engine, const glm::mat4& viewProjection, glm::vec3 eye, glm::vec3 fogColor,
                        float fogDensity);
 

@@ -287,7 +287,7 @@ void UiLayer::drawImage(Image* image, ScreenRect rect, const PointerState& point
     const GpuTexture* texture = &gpu_.white();
     if (const Sprite* sprite = image->sprite.get()) {
         if (!sprite->file.empty())
-            texture = &gpu_.texture(sprite->file, &o, false);
+            texture = &gpu_.texture(sprite->file, &o);
         else
             color *= toVec(sprite->color);
     }
