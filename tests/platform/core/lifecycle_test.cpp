@@ -10,6 +10,24 @@ void note(const std::string& line) { journal.push_back(line); }
 
 std::vector<std::string> take() { return std::exchange(journal, {}); }
 
+// Counts the fixed steps the engine hands to its modules.
+struct StepCounter : EngineModule {
+    static constexpr int kStepOrder = 0;
+    int steps = 0;
+    double seconds = 0.0;
+    void fixedStep(double s) override {
+        ++steps;
+        seconds += s;
+    }
+};
+
+// Notes its steps, to show the order modules step in.
+template <int Order>
+struct OrderedModule : EngineModule {
+    static constexpr int kStepOrder = Order;
+    void fixedStep(double) override { note("module " + std::to_string(Order)); }
+};
+
 // Writes every hook it receives, prefixed with its object's name.
 struct LifeProbe : Component {
     std::string who() const { return gameObject().name(); }
@@ -19,6 +37,10 @@ struct LifeProbe : Component {
     void start() override { note(who() + " start"); }
     void update() override { note(who() + " update"); }
     void onDestroy() override { note(who() + " removed"); }
+};
+
+struct FixedNoter : Component {
+    void fixedUpdate() override { note("fixedUpdate"); }
 };
 
 // Runs one frame's worth of every kind of step, to show the frame order.
@@ -106,6 +128,7 @@ struct SceneSwapper : Component {
 REGISTER_COMPONENT(SceneSwapper) {}
 REGISTER_COMPONENT(Adder) {}
 REGISTER_COMPONENT(LifeProbe) {}
+REGISTER_COMPONENT(FixedNoter) {}
 REGISTER_COMPONENT(Switcher) { field("target", &Switcher::target); }
 REGISTER_COMPONENT(OrderProbe) {
     field("victim", &OrderProbe::victim);
@@ -154,11 +177,24 @@ TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatedGameTime) {
     };
     for (Case c : {Case{0.02, 1, 1}, Case{0.05, 1, 2}, Case{0.05, 2, 5}, Case{0.01, 3, 1}, Case{1.0 / 60, 60, 50}}) {
         Engine fresh;
-        int steps = 0;
-        fresh.physicsStep = [&] { ++steps; };
+        StepCounter& counter = fresh.module<StepCounter>();
         for (int i = 0; i < c.frames; ++i) fresh.frame(c.dt);
-        EXPECT_EQ(steps, c.fixedSteps) << c.frames << " frames of " << c.dt;
+        EXPECT_EQ(counter.steps, c.fixedSteps) << c.frames << " frames of " << c.dt;
+        EXPECT_NEAR(counter.seconds, 0.02 * c.fixedSteps, 1e-12);
     }
+}
+
+TEST_F(LifecycleTest, ModulesStepInTheirOrderAfterTheFixedUpdatesAndStopWithTheClock) {
+    make("F").addComponent<FixedNoter>();
+    engine.module<OrderedModule<200>>();
+    engine.module<OrderedModule<100>>();
+    EXPECT_EQ(&engine.module<OrderedModule<100>>(), engine.findModule<OrderedModule<100>>());
+    take();
+    step(0.02);
+    EXPECT_EQ(take(), (std::vector<std::string>{"fixedUpdate", "module 100", "module 200"}));
+    engine.setTimeScale(0.0);
+    step(0.02);
+    EXPECT_EQ(take(), std::vector<std::string>{});
 }
 
 // Each case makes one probe "P" somehow, turns it on, and runs a frame.
