@@ -32,11 +32,14 @@ enum PhysicsObjectKind : int { kNoEntry = 0, kColliderObject = 1, kBodyObject = 
 
 struct BodyEntry;
 
-// Something that lives on a body in Bullet's world (a vehicle) and must leave the world
-// before the body does.
+// Something that lives on a body (a vehicle): it acts on the body just before each step,
+// and leaves with the body.
 class BodyAttachment {
 public:
     virtual ~BodyAttachment() = default;
+    // Impulses given here are in the body's velocity when the step integrates it, so a
+    // spring holding the body up cancels gravity within the step.
+    virtual void beforeStep(btScalar step) = 0;
     virtual void detach(btDiscreteDynamicsWorld& world) = 0;
 };
 

@@ -109,6 +109,8 @@ void PhysicsWorld::fixedStep(double seconds) {
     Impl& w = *impl_;
     w.lastStep = seconds;
     w.syncIn(true);
+    for (auto& b : w.bodies)
+        if (b->attachment && b->body && b->body->isInWorld()) b->attachment->beforeStep(static_cast<btScalar>(seconds));
     w.world.stepSimulation(static_cast<btScalar>(seconds), 0, static_cast<btScalar>(seconds));
     w.syncOut();
     std::vector<Impl::Overlap> now;
