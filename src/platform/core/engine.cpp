@@ -123,6 +123,34 @@ void Engine::attachToScene(GameObject& root) {
     propagateActive(root);
 }
 
+void Engine::attachToScene(const std::vector<ObjectId>& roots) {
+    std::vector<ObjectId> joined;
+    for (ObjectId id : roots) {
+        GameObject* o = object(id);
+        if (!o || !o->detached_) continue;
+        o->detached_ = false;
+        roots_.push_back(id);
+        joined.push_back(id);
+    }
+    // First the whole scene is in place and active in hierarchy, then its objects are
+    // created in scene order. A hook that switches a later object off or on is obeyed.
+    std::vector<ObjectId> active;
+    for (ObjectId id : joined)
+        if (GameObject* o = object(id)) markActive(*o, active);
+    listsDirty_ = true;
+    for (ObjectId id : active)
+        if (GameObject* o = object(id); o && o->activeInHierarchy_) becameActive(*o);
+}
+
+void Engine::markActive(GameObject& o, std::vector<ObjectId>& becameActive) {
+    bool now = o.activeSelf_ && parentActive(o);
+    if (!now || o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = true;
+    becameActive.push_back(o.id());
+    for (ObjectId child : o.transform_.children_)
+        if (GameObject* c = object(child)) markActive(*c, becameActive);
+}
+
 Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
     std::unique_ptr<Component> owned = type.create();
     Component* c = owned.get();

@@ -47,6 +47,9 @@ public:
     GameObject& createDetached(std::string name);
     // Makes a detached root a root of the scene (appended last) and activates it.
     void attachToScene(GameObject& root);
+    // The same for a loaded scene's roots, all joining before any object is created: what
+    // runs when created finds the whole scene in place.
+    void attachToScene(const std::vector<ObjectId>& roots);
     GameObject* object(ObjectId id) const;
     Component* component(ComponentId id) const;
     Component& addComponent(GameObject& object, const TypeInfo& type);
@@ -156,6 +159,7 @@ private:
     void unlink(GameObject& child);
     bool parentActive(const GameObject& o) const;
     void propagateActive(GameObject& o);
+    void markActive(GameObject& o, std::vector<ObjectId>& becameActive);
     void becameActive(GameObject& o);
     void becameInactive(GameObject& o);
     void refreshActiveAndEnabled(Component& c);

@@ -116,9 +116,7 @@ void SceneManager::activate(Request& r) {
     engine_.clearScene();
     engine_.assets().setSceneAssets(r.job->takeAssets());
     active_ = r.name;
-    std::vector<ObjectId> roots = r.job->takeRoots();
-    for (ObjectId id : roots)
-        if (GameObject* o = engine_.object(id)) engine_.attachToScene(*o);
+    engine_.attachToScene(r.job->takeRoots());
     if (r.op) {
         r.op->progress_ = 1.0f;
         r.op->done_ = true;

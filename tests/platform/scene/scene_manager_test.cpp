@@ -12,9 +12,20 @@ struct SceneLoadProbe : Component {
     void onDestroy() override { journal.push_back(gameObject().name() + " removed"); }
 };
 
+// When created, looks for the objects after it in the scene.
+struct LooksAhead : Component {
+    void awake() override {
+        GameObject* tagged = engine().findWithTag("Later");
+        journal.push_back(std::string("tag ") + (tagged ? tagged->name() : "none"));
+        Ref<SceneLoadProbe> probe = engine().findObjectOfType<SceneLoadProbe>(true);
+        journal.push_back(std::string("probe ") + (probe ? probe->gameObject().name() : "none"));
+    }
+};
+
 }  // namespace
 
 REGISTER_COMPONENT(SceneLoadProbe) {}
+REGISTER_COMPONENT(LooksAhead) {}
 
 namespace {
 
@@ -52,6 +63,17 @@ protected:
     }
     SceneManager& scenes() { return engine.scenes(); }
 };
+
+TEST_F(SceneManagerTest, TheWholeSceneIsInPlaceBeforeItsObjectsAreCreated) {
+    scenes().registerBuilder("Ahead", [](SceneBuilder& b) {
+        b.root("First").addComponent<LooksAhead>();
+        GameObject& later = b.root("Second");
+        later.setTag("Later");
+        b.child(later, "Child").addComponent<SceneLoadProbe>();
+    });
+    ASSERT_TRUE(scenes().loadNow("Ahead"));
+    EXPECT_EQ(journal, (std::vector<std::string>{"tag Second", "probe Child", "Child created"}));
+}
 
 TEST_F(SceneManagerTest, LoadReplacesTheSceneAtTheEndOfTheFrame) {
     ASSERT_TRUE(scenes().loadNow("Menu"));
