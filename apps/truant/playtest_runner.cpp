@@ -23,6 +23,7 @@ constexpr double kDefaultTolerance = 1e-4;
 // must read apart.
 constexpr double kTimeScaleTolerance = 1e-9;
 constexpr double kTimeEpsilon = 1e-9;
+constexpr double kRotationTolerance = 0.01;  // degrees
 constexpr size_t kRecentEvents = 12;
 
 struct Failure {
@@ -528,6 +529,17 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                     return std::nullopt;
                 return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) +
                        tolText(e.tolerance, kDefaultTolerance) + ", found " + vectorText(p);
+            }
+            case Check::Rotation: {
+                // Rotations are compared as rotations: Euler angles that turn the same way match.
+                glm::quat found = requireObject(engine_, e.object).transform().rotation();
+                glm::quat wanted = quatFromEuler(e.vector);
+                float apart = glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(found, wanted)))));
+                if (apart <= e.tolerance.value_or(kRotationTolerance)) return std::nullopt;
+                return "expected " + inQuotes(e.object) + " turned " + vectorText(e.vector) +
+                       tolText(e.tolerance, kRotationTolerance) + ", found " +
+                       vectorText(eulerFromQuat(found) + glm::vec3(0.0f)) + " (" + formatNumber(apart) +
+                       " degrees apart)";
             }
             case Check::Seen:
             case Check::NotSeen: {
