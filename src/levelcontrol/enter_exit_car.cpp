@@ -64,6 +64,10 @@ void EnterExitCar::start() {
 
 Routine EnterExitCar::hideDashboardAtEndOfFrame() {
     co_await waitEndOfFrame();
+    // Not when a vehicle start has seated the player in this first frame already: that
+    // vehicle's dashboard stays up.
+    Ref<Dashboard> board = dashboard->getComponent<Dashboard>();
+    if (board && board->vehicle) co_return;
     dashboard->setActive(false);
 }
 
