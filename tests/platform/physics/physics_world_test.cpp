@@ -261,10 +261,15 @@ TEST_F(PhysicsTest, WhatMeetsWhat) {
 
 TEST_F(PhysicsTest, ATeleportAcrossATriggerIsAnExit) {
     box("Zone", {0, 0, 0}, {0.2f, 4, 4}, true).addComponent<TriggerProbe>();
-    GameObject& walker = box("Walker", {-0.2f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    GameObject& walker = make("Walker");
+    walker.addComponent<SphereCollider>().radius = 0.25f;
+    walker.transform().setPosition({-0.2f, 0, 0});
     physicsStep();
-    takeTriggers();
-    walker.transform().setPosition({0.45f, 0, 0});  // through it, its box still near
+    physicsStep();
+    EXPECT_EQ(takeTriggers(), (std::vector<std::string>{"Zone enter Walker", "Zone stay Walker"}));
+    // Straight through to just beyond it: apart, though their bounds still touch.
+    walker.transform().setPosition({0.36f, 0, 0});
+    physicsStep();
     physicsStep();
     EXPECT_EQ(takeTriggers(), std::vector<std::string>{"Zone exit Walker"});
 }
