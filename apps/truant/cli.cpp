@@ -142,7 +142,11 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     Log::setEchoToStderr(tracePath && !quiet());
 
     Engine engine;
-    engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
+    if (std::string problem = engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
+        !problem.empty()) {
+        err << "truant run: " << problem << "\n";
+        return 1;
+    }
     TraceWriter trace(engine, tracePath ? static_cast<std::ostream&>(file) : out);
 
     auto scene = option(a, "scene");
@@ -188,6 +192,12 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     playtest::GameOptions options;
     if (!assetsFolder(a, "test", options.assetsDir, err)) return 2;
     options.dataDir = pathOption(a, "data-dir");
+    if (options.dataDir) {
+        if (std::string problem = Settings::checkFolder(*options.dataDir); !problem.empty()) {
+            err << "truant test: " << problem << "\n";
+            return 1;
+        }
+    }
     int passed = 0, failed = 0;
     for (const std::string& script : a.positional) {
         playtest::Outcome o = playtest::runScriptFile(script, options);
@@ -225,6 +235,7 @@ int checkFiles(const Arguments& a, std::ostream& out, std::ostream& err) {
     // Scenes may use the shared assets: load the library first.
     fs::path assets;
     if (!assetsFolder(a, "check", assets, err)) return 2;
+    engine.assets().setFolder(assets);
     std::error_code ec;
     if (!assets.empty() && fs::exists(assets / "library.json", ec))
         add(scenefiles::loadLibrary(engine, assets / "library.json"));

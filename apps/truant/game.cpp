@@ -25,6 +25,7 @@ fs::path findAssetsDir(const std::optional<fs::path>& given) {
 std::vector<std::string> prepareGame(Engine& engine, const fs::path& assetsDir) {
     std::vector<std::string> errors;
     if (assetsDir.empty()) return errors;
+    engine.assets().setFolder(assetsDir);
     std::error_code ec;
     fs::path library = assetsDir / "library.json";
     if (fs::exists(library, ec)) errors = scenefiles::loadLibrary(engine, library);

@@ -1,5 +1,7 @@
 #include "levelcontrol/game_manager.h"
 
+#include <limits>
+
 #include "frontend/levelmanager.h"
 #include "levelcontrol/audio_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
@@ -14,6 +16,9 @@ namespace truant {
 namespace {
 // What the level-fail popup leaves of the game's speed: all but frozen, not stopped.
 constexpr double kFailedTimeScale = 0.00001;
+
+// The level after `level`. The largest level number a store can hold has none after it, so it stays.
+int levelAfter(int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; }
 }  // namespace
 
 void advertStep(std::initializer_list<int> rewarded, int interstitial) {
@@ -51,7 +56,7 @@ void GameManager::onSuccess() {
 Routine GameManager::levelUp() {
     hudPopupManager->onHideHUD();
     // The next level opens now, before the popup says so.
-    levelmanager::UpdateLevel(levelManager->LevelNumber + 1);
+    levelmanager::UpdateLevel(levelAfter(levelManager->LevelNumber));
     co_await waitSeconds(2.0);
     hudPopupManager->VehicleCanvas->setEnabled(false);
     hudPopupManager->LevelUpPopup->setActive(true);
@@ -121,7 +126,7 @@ void GameManager::onVideoSkip() {
 }
 
 void GameManager::ggggg() {
-    levelmanager::setLevel(levelManager->LevelNumber + 1);
+    levelmanager::setLevel(levelAfter(levelManager->LevelNumber));
     engine().scenes().load("levelselecion");
 }
 
@@ -142,7 +147,7 @@ void GameManager::onHomeSuccess() {
 
 void GameManager::onNextLevel() {
     playClick();
-    levelmanager::setLevel(levelManager->LevelNumber + 1);
+    levelmanager::setLevel(levelAfter(levelManager->LevelNumber));
     engine().scenes().load("levelselecion");
 }
 

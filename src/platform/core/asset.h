@@ -2,6 +2,7 @@
 // Assets: sounds, sprites, textures, materials, templates, animation controllers. They
 // live in the engine's asset table, named by AssetId. The shared library's assets stay
 // for the whole run; a scene's own assets go with the scene.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,11 @@ public:
     }
     void clear();
 
+    // The folder that asset files are named relative to (the game's assets folder);
+    // empty when there is none, as for a scene given alone.
+    void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    const std::filesystem::path& folder() const { return folder_; }
+
     // Called before an asset is removed (a template removes its prototype objects).
     std::function<void(AssetBase&)> onRemove;
 
@@ -57,6 +63,7 @@ private:
     std::unordered_map<std::string, AssetId> shared_;
     std::unordered_map<std::string, AssetId> scene_;
     std::vector<AssetId> sceneIds_;
+    std::filesystem::path folder_;
 };
 
 }  // namespace truant

@@ -116,39 +116,31 @@ bool GameObject::inScene() const {
     return !o->detached_;
 }
 
-void Engine::attachToScene(GameObject& root) {
-    if (!root.detached_) return;
-    root.detached_ = false;
-    roots_.push_back(root.id());
-    propagateActive(root);
-}
+void Engine::attachToScene(GameObject& root) { attachToScene(std::vector<ObjectId>{root.id()}); }
 
 void Engine::attachToScene(const std::vector<ObjectId>& roots) {
-    std::vector<ObjectId> joined;
+    // First every object joins and reads as active, so that look-ups from any hook find
+    // all of them; then each active object gets its notifications, in scene order.
+    std::vector<ObjectId> marked;
     for (ObjectId id : roots) {
-        GameObject* o = object(id);
-        if (!o || !o->detached_) continue;
-        o->detached_ = false;
+        GameObject* root = object(id);
+        if (!root || !root->detached_) continue;
+        root->detached_ = false;
         roots_.push_back(id);
-        joined.push_back(id);
+        markActiveInHierarchy(*root, marked);
     }
-    // First the whole scene is in place and active in hierarchy, then its objects are
-    // created in scene order. A hook that switches a later object off or on is obeyed.
-    std::vector<ObjectId> active;
-    for (ObjectId id : joined)
-        if (GameObject* o = object(id)) markActive(*o, active);
     listsDirty_ = true;
-    for (ObjectId id : active)
+    // A hook may deactivate, move or remove objects still waiting for theirs.
+    for (ObjectId id : marked)
         if (GameObject* o = object(id); o && o->activeInHierarchy_) becameActive(*o);
 }
 
-void Engine::markActive(GameObject& o, std::vector<ObjectId>& becameActive) {
-    bool now = o.activeSelf_ && parentActive(o);
-    if (!now || o.activeInHierarchy_) return;
+void Engine::markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked) {
+    if (o.activeInHierarchy_ || !o.activeSelf_ || !parentActive(o)) return;
     o.activeInHierarchy_ = true;
-    becameActive.push_back(o.id());
+    marked.push_back(o.id());
     for (ObjectId child : o.transform_.children_)
-        if (GameObject* c = object(child)) markActive(*c, becameActive);
+        if (GameObject* c = object(child)) markActiveInHierarchy(*c, marked);
 }
 
 Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
@@ -660,7 +652,7 @@ void Engine::frame(double realDeltaSeconds) {
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
     processRemovals();
     scenes_->endOfFrame();
-    settings_.save();
+    settings_.saveIfDue();
     inFrame_ = false;
 }
 

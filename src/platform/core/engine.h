@@ -47,8 +47,8 @@ public:
     GameObject& createDetached(std::string name);
     // Makes a detached root a root of the scene (appended last) and activates it.
     void attachToScene(GameObject& root);
-    // The same for a loaded scene's roots, all joining before any object is created: what
-    // runs when created finds the whole scene in place.
+    // The same for several roots, appended in order (a scene that loads): every object
+    // of them is in the scene and found by look-ups before the first of them is created.
     void attachToScene(const std::vector<ObjectId>& roots);
     GameObject* object(ObjectId id) const;
     Component* component(ComponentId id) const;
@@ -159,7 +159,7 @@ private:
     void unlink(GameObject& child);
     bool parentActive(const GameObject& o) const;
     void propagateActive(GameObject& o);
-    void markActive(GameObject& o, std::vector<ObjectId>& becameActive);
+    void markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked);
     void becameActive(GameObject& o);
     void becameInactive(GameObject& o);
     void refreshActiveAndEnabled(Component& c);

@@ -1,5 +1,7 @@
 #include "platform/core/event.h"
 
+#include <climits>
+
 #include "platform/core/engine.h"
 
 namespace truant {
@@ -99,7 +101,7 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
             const json& a = h["arg"];
             if (a.is_boolean())
                 arg = a.get<bool>();
-            else if (a.is_number_integer())
+            else if (a.is_number_integer() && !(a.is_number_unsigned() && a.get<unsigned long long>() > LLONG_MAX))
                 arg = a.get<long long>();
             else if (a.is_number())
                 arg = a.get<double>();
@@ -126,6 +128,11 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
         }
         if (op->arg != ArgKind::None && !h.contains("arg")) {
             c.error(hp + "/arg", type->name + "." + opName + " needs an argument (" + op->argTypeName + ")");
+            ok = false;
+            continue;
+        }
+        if (std::string problem = op->argProblem ? op->argProblem(arg) : ""; !problem.empty()) {
+            c.error(hp + "/arg", type->name + "." + opName + " " + problem);
             ok = false;
             continue;
         }

@@ -1,8 +1,12 @@
 #pragma once
 // How each field type reads from a scene file, prints for playtests, describes itself
 // in the schema, and follows a copy of its subtree. Included by registry.h.
+#include <cmath>
 #include <limits>
 #include <list>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace truant {
 
@@ -437,17 +441,22 @@ constexpr ArgKind argKindOf() {
         static_assert(sizeof(A) == 0, "unsupported operation argument type");
 }
 
-[[noreturn]] void badArg(const char* opName, const char* wanted, const OpArg& arg);
-
+// An operation's argument as the operation's parameter type; nullopt, with `problem` set
+// ("expects an integer, got the string \"many\""), when the value is not one, or does not
+// fit the type (such a conversion would be undefined).
 template <class A>
-A convertArg(const OpArg& arg, const char* opName) {
+std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
+    auto refuse = [&](const std::string& wanted) -> std::optional<A> {
+        problem = "expects " + wanted + ", got " + describeArg(arg);
+        return std::nullopt;
+    };
     if constexpr (std::is_same_v<A, bool>) {
         if (auto* b = std::get_if<bool>(&arg)) return *b;
         if (auto* s = std::get_if<std::string>(&arg)) {
             if (*s == "true") return true;
             if (*s == "false") return false;
         }
-        badArg(opName, "true or false", arg);
+        return refuse("true or false");
     } else if constexpr (RegisteredEnum<A>) {
         if (auto* i = std::get_if<long long>(&arg)) {
             for (auto& [n, v] : EnumTraits<A>::values)
@@ -461,36 +470,61 @@ A convertArg(const OpArg& arg, const char* opName) {
                 for (auto& [n, v] : EnumTraits<A>::values)
                     if (v == x) return static_cast<A>(v);
         }
-        badArg(opName, EnumTraits<A>::name, arg);
+        return refuse(EnumTraits<A>::name);
     } else if constexpr (std::is_integral_v<A>) {
-        if (auto* i = std::get_if<long long>(&arg)) return static_cast<A>(*i);
-        if (auto* d = std::get_if<double>(&arg); d && std::floor(*d) == *d) return static_cast<A>(*d);
+        const std::string range = "an integer from " + std::to_string(std::numeric_limits<A>::min()) + " to " +
+                                  std::to_string(std::numeric_limits<A>::max());
+        if (auto* i = std::get_if<long long>(&arg))
+            return std::in_range<A>(*i) ? std::optional<A>(static_cast<A>(*i)) : refuse(range);
+        if (auto* d = std::get_if<double>(&arg); d && std::floor(*d) == *d) {
+            // Whole numbers in [min, 2^digits) fit; both bounds are exact as doubles.
+            const double top = std::ldexp(1.0, std::numeric_limits<A>::digits);
+            const double bottom = std::is_signed_v<A> ? -top : 0.0;
+            if (*d >= bottom && *d < top) return static_cast<A>(*d);
+            return refuse(range);
+        }
         if (auto* s = std::get_if<std::string>(&arg)) {
             long long x = 0;
             auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), x);
-            if (ec == std::errc() && ptr == s->data() + s->size()) return static_cast<A>(x);
+            if (ptr == s->data() + s->size() && ec == std::errc::result_out_of_range) return refuse(range);
+            if (ptr == s->data() + s->size() && ec == std::errc())
+                return std::in_range<A>(x) ? std::optional<A>(static_cast<A>(x)) : refuse(range);
         }
-        badArg(opName, "an integer", arg);
+        return refuse("an integer");
     } else if constexpr (std::is_floating_point_v<A>) {
-        if (auto* i = std::get_if<long long>(&arg)) return static_cast<A>(*i);
-        if (auto* d = std::get_if<double>(&arg)) return static_cast<A>(*d);
+        std::optional<double> x;
+        if (auto* i = std::get_if<long long>(&arg)) x = static_cast<double>(*i);
+        if (auto* d = std::get_if<double>(&arg)) x = *d;
         if (auto* s = std::get_if<std::string>(&arg)) {
             try {
                 size_t used = 0;
-                double x = std::stod(*s, &used);
-                if (used == s->size()) return static_cast<A>(x);
-            } catch (...) {
+                double parsed = std::stod(*s, &used);
+                if (used == s->size()) x = parsed;
+            } catch (const std::out_of_range&) {
+                x = std::numeric_limits<double>::infinity();
+            } catch (const std::invalid_argument&) {
             }
         }
-        badArg(opName, "a number", arg);
+        if (!x) return refuse("a number");
+        if (!fitsFloat<A>(*x))
+            return refuse("a number from " + formatNumber(std::numeric_limits<A>::lowest()) + " to " +
+                          formatNumber(std::numeric_limits<A>::max()));
+        return static_cast<A>(*x);
     } else if constexpr (std::is_same_v<A, std::string>) {
         if (auto* s = std::get_if<std::string>(&arg)) return *s;
-        badArg(opName, "a string", arg);
+        return refuse("a string");
     } else {
         if (auto* o = std::get_if<ObjectId>(&arg)) return A(*o);
         if (std::holds_alternative<std::monostate>(arg)) return A();
-        badArg(opName, "an object", arg);
+        return refuse("an object");
     }
+}
+
+template <class A>
+A convertArg(const OpArg& arg, const char* opName) {
+    std::string problem;
+    if (auto value = tryConvertArg<A>(arg, problem)) return std::move(*value);
+    throw std::invalid_argument(std::string("operation ") + opName + " " + problem);
 }
 
 }  // namespace detail

@@ -138,13 +138,6 @@ std::string describeArg(const OpArg& arg) {
         arg);
 }
 
-namespace detail {
-void badArg(const char* opName, const char* wanted, const OpArg& arg) {
-    throw std::invalid_argument(std::string("operation ") + opName + " expects " + wanted + ", got " +
-                                describeArg(arg));
-}
-}  // namespace detail
-
 bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::string& p, bool allowComponentKey) {
     out = {};
     if (j.is_null()) return true;

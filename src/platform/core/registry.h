@@ -159,6 +159,9 @@ struct OpInfo {
     std::string argTypeName;  // "int", "PlayerState", ...
     std::vector<std::string> enumValues;
     std::function<void(Component&, const OpArg&)> call;
+    // Why an argument does not suit the parameter ("expects an integer, got ..."); empty
+    // when it does. Scene files are checked with it when they load.
+    std::function<std::string(const OpArg&)> argProblem;
 };
 
 struct HookFlags {
@@ -203,6 +206,8 @@ private:
 
 namespace detail {
 template <class A>
+std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem);
+template <class A>
 A convertArg(const OpArg& arg, const char* opName);
 template <class A>
 constexpr ArgKind argKindOf();
@@ -234,6 +239,11 @@ public:
             o.argTypeName = FieldTraits<Arg>::typeName();
             if constexpr (RegisteredEnum<Arg>)
                 for (auto& [n, v] : EnumTraits<Arg>::values) o.enumValues.push_back(n);
+            o.argProblem = [](const OpArg& arg) {
+                std::string problem;
+                detail::tryConvertArg<Arg>(arg, problem);
+                return problem;
+            };
         }
         std::string opName = name;
         o.call = [fn, opName](Component& c, const OpArg& arg) {

@@ -299,6 +299,12 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
     auto readString = [&](const char* key, std::string& out) {
         if (JsonValue v = entry.find(key)) FieldTraits<std::string>::read(v.toJson(), out, ctx_, path + "/" + key);
     };
+    auto readFile = [&](std::string& out) {
+        if (!entry.find("file")) return;
+        size_t before = ctx_.errors.size();
+        readString("file", out);
+        if (ctx_.errors.size() == before) checkAssetFile(engine, out, path + "/file");
+    };
     auto readColor = [&](Color& out) {
         if (JsonValue v = entry.find("color")) FieldTraits<Color>::read(v.toJson(), out, ctx_, path + "/color");
     };
@@ -307,18 +313,18 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
     if (kind == "sound") {
         checkKeys(entry, {"kind", "file"}, path, what.c_str());
         auto a = std::make_unique<SoundClip>();
-        readString("file", a->file);
+        readFile(a->file);
         asset = own(std::move(a));
     } else if (kind == "sprite") {
         checkKeys(entry, {"kind", "file", "color"}, path, what.c_str());
         auto a = std::make_unique<Sprite>();
-        readString("file", a->file);
+        readFile(a->file);
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "texture") {
         checkKeys(entry, {"kind", "file", "color"}, path, what.c_str());
         auto a = std::make_unique<Texture>();
-        readString("file", a->file);
+        readFile(a->file);
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "material") {
@@ -392,6 +398,52 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         totalObjects_ += 1;
         if (JsonValue children = object.find("children")) totalObjects_ += countObjects(children);
     }
+}
+
+// An asset file names a place inside the assets folder: no absolute path, no ".." above
+// the folder, no symbolic link that leads out of it.
+void FileBuilder::checkAssetFile(Engine& engine, const std::string& file, const std::string& path) {
+    namespace fs = std::filesystem;
+    if (file.empty()) {
+        error(path, "an asset file name cannot be empty");
+        return;
+    }
+    const fs::path name(file);
+    if (name.has_root_path()) {
+        error(path, "\"" + file + "\" is an absolute path; asset files are named relative to the assets folder");
+        return;
+    }
+    int depth = 0;
+    for (const fs::path& part : name) {
+        if (part == "..")
+            --depth;
+        else if (part != "." && !part.empty())
+            ++depth;
+        if (depth < 0) {
+            error(path, "\"" + file + "\" leads out of the assets folder");
+            return;
+        }
+    }
+    const fs::path& folder = engine.assets().folder();
+    if (folder.empty()) return;  // a scene given alone: nothing to resolve against
+    std::error_code ec;
+    const fs::path root = fs::canonical(folder, ec);
+    if (ec) {
+        error(path, "the assets folder " + folder.string() + " cannot be read: " + ec.message());
+        return;
+    }
+    const fs::path resolved = fs::weakly_canonical(root / name, ec);
+    if (ec) {
+        error(path, "\"" + file + "\" cannot be followed in the assets folder: " + ec.message());
+        return;
+    }
+    // Only a symbolic link can lead out once ".." stays inside.
+    if (std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end()).first != root.end()) {
+        error(path, "\"" + file + "\" leads out of the assets folder through a symbolic link");
+        return;
+    }
+    if (requireFiles && !fs::is_regular_file(resolved, ec))
+        error(path, "no file \"" + file + "\" in the assets folder " + folder.string());
 }
 
 // ---------------------------------------------------------------- objects

@@ -68,6 +68,8 @@ public:
     // Slice sizes: objects created per step, components whose fields are read per step.
     size_t objectsPerStep = 400;
     size_t componentsPerStep = 800;
+    // Checking a file also wants every asset file it names to be in the assets folder.
+    bool requireFiles = false;
 
 private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
@@ -108,6 +110,7 @@ private:
     void addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, const std::string& path, int scope);
     void readFields(Engine& engine);
     void readComponent(Engine& engine, const PendingComponent& p);
+    void checkAssetFile(Engine& engine, const std::string& file, const std::string& path);
     bool tooManyErrors();
     void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
     // Unknown keys of a JSON object, each an error with the closest allowed key.

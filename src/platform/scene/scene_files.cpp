@@ -103,6 +103,7 @@ std::vector<BuildEntry> readBuildList(const json& doc, const std::filesystem::pa
 std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc,
                                     std::string* declaredName) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Scene);
+    b.requireFiles = true;
     b.buildAll(engine);
     if (declaredName) *declaredName = b.sceneName();
     b.discard(engine);
@@ -111,6 +112,7 @@ std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path&
 
 std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Library);
+    b.requireFiles = true;
     b.buildAll(engine);
     b.discard(engine);
     return b.errors();

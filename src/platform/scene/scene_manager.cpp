@@ -126,10 +126,15 @@ void SceneManager::activate(Request& r) {
 
 void SceneManager::endOfFrame() {
     if (pending_.empty()) return;
-    // Advance the asynchronous builds by one slice each.
-    for (auto& r : pending_) {
-        if (!r.op || r.ready || !r.job) continue;
-        bool done = r.job->step(engine_);
+    // Advance the asynchronous builds by one slice each. A build may ask for more loads,
+    // which grows the list: index it afresh after each slice, and leave the new requests
+    // for the next frame.
+    const size_t building = pending_.size();
+    for (size_t i = 0; i < building; ++i) {
+        if (!pending_[i].op || pending_[i].ready || !pending_[i].job) continue;
+        SceneBuildJob& job = *pending_[i].job;  // owned through a pointer: stays where it is
+        bool done = job.step(engine_);
+        Request& r = pending_[i];
         r.op->progress_ = 0.9f * r.job->progress();
         if (done) {
             if (r.job->failed()) {

@@ -1,14 +1,10 @@
 #include "platform/services/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cfloat>
 #include <chrono>
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/log.h"
 
@@ -26,73 +22,113 @@ fs::path Settings::defaultFolder() {
 
 namespace {
 
-// Moves an unreadable store aside so that it is kept for inspection and never overwritten.
-bool setAside(const fs::path& file) {
-    auto stamp =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    fs::path aside = file;
-    aside += ".unreadable-" + std::to_string(stamp);
-    // A rename would replace a file set aside earlier in the same second: count up instead.
-    std::error_code ec;
-    for (int n = 1; fs::exists(aside, ec); ++n) {
-        aside = file;
-        aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
-    }
-    fs::rename(file, aside, ec);
-    if (ec) {
-        Log::error("settings: could not set " + file.string() + " aside: " + ec.message());
-        return false;
-    }
-    Log::error("settings: kept the unreadable store as " + aside.string() + " and started with an empty one");
-    return true;
+// JSON has no infinities or NaN: such a float is stored as {"float": "inf"}, {"float":
+// "-inf"} or {"float": "nan"}, and read back from exactly that.
+constexpr const char* kFloatTag = "float";
+
+json floatToJson(double d) {
+    if (std::isfinite(d)) return d;
+    return json{{kFloatTag, std::isnan(d) ? "nan" : d > 0 ? "inf" : "-inf"}};
 }
 
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
+std::optional<double> nonFiniteFloat(const json& v) {
+    if (!v.is_object() || v.size() != 1 || !v.contains(kFloatTag) || !v[kFloatTag].is_string()) return std::nullopt;
+    const std::string& name = v[kFloatTag].get_ref<const std::string&>();
+    if (name == "inf") return INFINITY;
+    if (name == "-inf") return -INFINITY;
+    if (name == "nan") return NAN;
+    return std::nullopt;
+}
+
+Settings::Value fromJson(const json& v) {
+    if (v.is_number_unsigned()) {
+        auto u = v.get<uint64_t>();
+        if (u <= static_cast<uint64_t>(INT64_MAX)) return static_cast<long long>(u);
+        return Settings::Kept{v};
     }
-    return true;
+    if (v.is_number_integer()) return v.get<long long>();
+    if (v.is_number_float()) return v.get<double>();
+    if (v.is_string()) return v.get<std::string>();
+    if (auto f = nonFiniteFloat(v)) return *f;
+    return Settings::Kept{v};
+}
+
+json toJson(const Settings::Value& v) {
+    if (auto* i = std::get_if<long long>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return floatToJson(*d);
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    return std::get<Settings::Kept>(v).json;
+}
+
+// NaN is the same value as NaN here, and 0 another than -0, as they read back.
+bool sameValue(const Settings::Value& a, const Settings::Value& b) {
+    auto* x = std::get_if<double>(&a);
+    auto* y = std::get_if<double>(&b);
+    if (x && y) {
+        if (std::isnan(*x) || std::isnan(*y)) return std::isnan(*x) && std::isnan(*y);
+        return *x == *y && std::signbit(*x) == std::signbit(*y);
+    }
+    return a == b;
 }
 
 }  // namespace
 
-void Settings::open(const fs::path& folder) {
+StoreFile Settings::storeFile() const {
+    StoreFile file(file_.parent_path(), file_.filename().string(), calls_);
+    file.beforeRename = beforeRename;
+    return file;
+}
+
+double Settings::now() const {
+    if (clock) return clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Settings::checkFolder(const fs::path& folder) { return StoreFile(folder, "settings.json").checkFolder(); }
+
+std::string Settings::open(const fs::path& folder) {
     values_.clear();
     dirty_ = false;
-    readOnly_ = false;
+    readOnly_.clear();
+    reported_.clear();
+    retryDelay_ = retryAt_ = 0;
     file_ = folder / "settings.json";
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
 
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        Log::error("settings: cannot read " + file_.string());
-        readOnly_ = !setAside(file_);
-        return;
+    StoreFile store = storeFile();
+    std::string problem = store.checkFolder();
+    if (!problem.empty()) Log::error("settings: " + problem + "; progress is kept in memory only");
+    StoreFile::LoadResult loaded = store.load([this](const std::string& text) { return read(text); });
+    switch (loaded.outcome) {
+        case StoreFile::Loaded::Missing:
+        case StoreFile::Loaded::Accepted:
+            break;
+        case StoreFile::Loaded::SetAside:
+            Log::error("settings: kept the unreadable store as " + loaded.detail + " and started with an empty one");
+            break;
+        case StoreFile::Loaded::Kept:
+            readOnly_ = loaded.detail;
+            Log::error("settings: " + loaded.detail + "; the store is read-only for this run");
+            break;
     }
-    json doc = json::parse(buffer.str(), nullptr, false);
+    return problem;
+}
+
+bool Settings::read(const std::string& text) {
+    json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::error("settings: " + file_.string() + " is not a settings store (not a JSON object)");
-        readOnly_ = !setAside(file_);
-        return;
+        return false;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const json& v = it.value();
-        if (v.is_number_integer())
-            values_[it.key()] = v.get<long long>();
-        else if (v.is_number_float())
-            values_[it.key()] = v.get<double>();
-        else if (v.is_string())
-            values_[it.key()] = v.get<std::string>();
-        else
-            Log::warning("settings: ignored key \"" + it.key() + "\" in " + file_.string() +
-                         ": not a number or string");
-    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) values_[it.key()] = fromJson(it.value());
+    return true;
+}
+
+std::string Settings::text() const {
+    json doc = json::object();
+    for (const auto& entry : values_) doc[entry.first] = toJson(entry.second);
+    // A string that is not UTF-8 is written with replacement characters rather than
+    // failing the whole save.
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 bool Settings::hasKey(const std::string& key) const { return values_.count(key) > 0; }
@@ -104,13 +140,21 @@ int Settings::getInt(const std::string& key, int fallback) const {
         if (*i < INT32_MIN || *i > INT32_MAX) return fallback;
         return static_cast<int>(*i);
     }
+    if (auto* d = std::get_if<double>(&it->second)) {
+        if (!std::isfinite(*d) || *d != std::trunc(*d) || *d < INT32_MIN || *d > INT32_MAX) return fallback;
+        return static_cast<int>(*d);
+    }
     return fallback;
 }
 
 float Settings::getFloat(const std::string& key, float fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
-    if (auto* d = std::get_if<double>(&it->second)) return static_cast<float>(*d);
+    if (auto* d = std::get_if<double>(&it->second)) {
+        // Beyond the range of a float is an infinity, not an undefined conversion.
+        if (std::isfinite(*d) && std::fabs(*d) > FLT_MAX) return *d > 0 ? INFINITY : -INFINITY;
+        return static_cast<float>(*d);
+    }
     return fallback;
 }
 
@@ -123,7 +167,7 @@ std::string Settings::getString(const std::string& key, const std::string& fallb
 
 void Settings::set(const std::string& key, Value v) {
     auto it = values_.find(key);
-    if (it != values_.end() && it->second == v) return;
+    if (it != values_.end() && sameValue(it->second, v)) return;
     values_[key] = std::move(v);
     dirty_ = true;
 }
@@ -143,46 +187,26 @@ void Settings::deleteAll() {
 
 bool Settings::save() {
     if (!dirty_ || file_.empty()) return true;
-    if (readOnly_) {
-        Log::error("settings: not saving over " + file_.string() + ", which could not be read or set aside");
+    if (!readOnly_.empty()) return false;  // said once, when the store was opened
+    StoreFile::SaveResult result = storeFile().save(text());
+    if (!result.ok) {
+        const std::string failure = result.step + ": " + result.reason;
+        if (reported_.insert(failure).second)
+            Log::error("settings: cannot save " + file_.string() + ": " + failure +
+                       "; the changes are kept in memory and saved when it works again");
+        retryDelay_ = retryDelay_ == 0 ? kFirstRetrySeconds : std::min(retryDelay_ * 2, kLongestRetrySeconds);
+        retryAt_ = now() + retryDelay_;
         return false;
     }
-    json doc = json::object();
-    // No structured binding here: clang 14 cannot capture one in a lambda (fuzz builds).
-    for (auto& entry : values_) std::visit([&](auto& x) { doc[entry.first] = x; }, entry.second);
-    // A string that is not UTF-8 is written with replacement characters rather than
-    // failing the whole save.
-    std::string data = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::error("settings: cannot write " + tmp.string());
-        return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        Log::error("settings: writing " + tmp.string() + " failed");
-        fs::remove(tmp, ec);
-        return false;
-    }
-    if (beforeRename) beforeRename();
-    if (std::rename(tmp.c_str(), file_.c_str()) != 0) {
-        Log::error("settings: cannot replace " + file_.string());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (!reported_.empty()) Log::info("settings: saved " + file_.string() + " again");
+    reported_.clear();
+    retryDelay_ = retryAt_ = 0;
     dirty_ = false;
     return true;
+}
+
+void Settings::saveIfDue() {
+    if (dirty_ && readOnly_.empty() && !file_.empty() && now() >= retryAt_) save();
 }
 
 }  // namespace truant

@@ -1,4 +1,6 @@
 // The type registry (fields, operations by name with their arguments) and button-style events.
+#include <limits>
+
 #include "support/harness.h"
 
 namespace truant {
@@ -137,6 +139,27 @@ TEST_F(RegistryTest, BadArgumentIsAnErrorLineAndChangesNothing) {
          "Error in Registered on \"R\" (SetMood): operation SetMood expects Mood, got the integer 3"},
         {"SetLabel", OpArg(),
          "Error in Registered on \"R\" (SetLabel): operation SetLabel expects a string, got no argument"},
+        // Values the parameter's type cannot hold are refused, never converted.
+        {"SetCount", OpArg(1e300),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer from -2147483648 to "
+         "2147483647, got the number 1e+300"},
+        {"SetCount", OpArg(-std::numeric_limits<double>::infinity()),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer from -2147483648 to "
+         "2147483647, got the number -inf"},
+        {"SetCount", OpArg(std::numeric_limits<double>::quiet_NaN()),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer, got the number nan"},
+        {"SetCount", OpArg(99999999999LL),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer from -2147483648 to "
+         "2147483647, got the integer 99999999999"},
+        {"SetCount", OpArg(std::string("-99999999999999999999")),
+         "Error in Registered on \"R\" (SetCount): operation SetCount expects an integer from -2147483648 to "
+         "2147483647, got the string \"-99999999999999999999\""},
+        {"SetSpeed", OpArg(1e300),
+         "Error in Registered on \"R\" (SetSpeed): operation SetSpeed expects a number from -3.4028235e+38 to "
+         "3.4028235e+38, got the number 1e+300"},
+        {"SetSpeed", OpArg(std::string("nan")),
+         "Error in Registered on \"R\" (SetSpeed): operation SetSpeed expects a number from -3.4028235e+38 to "
+         "3.4028235e+38, got the string \"nan\""},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -144,6 +167,7 @@ TEST_F(RegistryTest, BadArgumentIsAnErrorLineAndChangesNothing) {
         EXPECT_EQ(log.count(c.line), 1) << log.dump();
     }
     EXPECT_EQ(r.count, 3);
+    EXPECT_EQ(r.speed, 1.5f);
     EXPECT_FALSE(r.loud);
     EXPECT_EQ(r.mood, Mood::Calm);
 }

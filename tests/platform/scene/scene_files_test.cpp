@@ -11,6 +11,28 @@
 namespace truant {
 namespace {
 
+// What the look-ups find when a component is created: a vehicle looking for its camera.
+std::vector<std::string> sightings;
+struct SpareMark : Component {};
+struct CreationLookup : Component {
+    void awake() override {
+        Engine& e = Engine::current();
+        std::string seen = gameObject().name() + " sees";
+        if (e.findWithTag("VehicleCamera")) seen += " camera";
+        if (e.findWithTag("Wheel")) seen += " wheel";
+        if (e.findObjectOfType<SpareMark>(true)) seen += " spare";
+        if (e.findByPath("Cameras/Spare")) seen += " path";
+        sightings.push_back(seen);
+    }
+};
+
+}  // namespace
+
+REGISTER_COMPONENT(SpareMark) {}
+REGISTER_COMPONENT(CreationLookup) {}
+
+namespace {
+
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -120,6 +142,17 @@ TEST_F(SceneFilesTest, BadFilesAreRefusedWithOneClearErrorEach) {
         {"event operation missing",
          probeScene(R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Fir"}]})"),
          f + "/onFire/0/operation: SceneProbe has no operation \"Fir\" (did you mean \"Fire\"?)"},
+        {"event argument out of the operation's range",
+         probeScene(R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Add", "arg": 1e300}]})"),
+         f + "/onFire/0/arg: SceneProbe.Add expects an integer from -2147483648 to 2147483647, got the number 1e+300"},
+        {"event argument of the wrong type",
+         probeScene(R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Add", "arg": "many"}]})"),
+         f + "/onFire/0/arg: SceneProbe.Add expects an integer, got the string \"many\""},
+        {"event argument too large for any integer",
+         probeScene(
+             R"({"onFire": [{"target": "a", "component": "SceneProbe", "operation": "Add", "arg": 18446744073709551615}]})"),
+         f + "/onFire/0/arg: SceneProbe.Add expects an integer from -2147483648 to 2147483647, got the number "
+             "18446744073709551616"},
         {"unknown asset kind", R"({"name": "t", "assets": {"s": {"kind": "sprit"}}})",
          "bad.json: /assets/s/kind: unknown asset kind \"sprit\" (did you mean \"sprite\"?)"},
         {"material texture missing",
@@ -378,6 +411,34 @@ TEST_F(SceneFilesTest, AFailedLoadLeavesTheCurrentSceneUntouched) {
     }
 }
 
+TEST_F(SceneFilesTest, EveryObjectOfASceneIsFoundFromTheFirstCreation) {
+    // The vehicle comes first in the file, its camera later; the spare camera is inactive.
+    std::string name;
+    ASSERT_TRUE(scenefiles::registerSceneFile(engine, write("two.json", R"({"name": "Two", "objects": [
+        {"name": "Vehicle", "components": [{"type": "CreationLookup"}], "children": [{"name": "Wheel", "tag": "Wheel"}]},
+        {"name": "Cameras", "tag": "VehicleCamera", "components": [{"type": "CreationLookup"}],
+         "children": [{"name": "Spare", "active": false, "components": [{"type": "SpareMark"}]}]}]})"),
+                                              &name)
+                    .empty());
+    const std::vector<std::string> expected = {"Vehicle sees camera wheel spare path",
+                                               "Cameras sees camera wheel spare path"};
+    const char* ways[] = {"now", "at the end of the frame", "asynchronously"};
+    for (int way = 0; way < 3; ++way) {
+        sightings.clear();
+        if (way == 0) {
+            ASSERT_TRUE(engine.scenes().loadNow(name));
+        } else if (way == 1) {
+            engine.scenes().load(name);
+            step();
+        } else {
+            auto op = engine.scenes().loadAsync(name);
+            for (int i = 0; i < 20 && !op->isDone(); ++i) step();
+            ASSERT_TRUE(op->isDone());
+        }
+        EXPECT_EQ(sightings, expected) << ways[way] << "\n" << log.dump();  // and created in scene order
+    }
+}
+
 TEST_F(SceneFilesTest, TheBuildListRegistersTheScenesInOrder) {
     write("scenes/menu.json", R"({"name": "Menu", "objects": [{"name": "Title"}]})");
     write("scenes/level.json", R"({"name": "1", "objects": [{"name": "Level"}]})");
@@ -431,6 +492,68 @@ TEST_F(SceneFilesTest, CheckValidatesWithoutTouchingTheGame) {
               std::vector<std::string>{(dataDir / "missing.json").string() + ": cannot read the file"});
     EXPECT_EQ(engine.scenes().activeName(), "Live");
     EXPECT_EQ(engine.objectCount(), objects);
+}
+
+TEST_F(SceneFilesTest, AssetFilesStayInsideTheAssetsFolder) {
+    const auto folder = dataDir / "files" / "assets";
+    write("assets/sounds/click.ogg", "sound");
+    write("outside/secret.ogg", "not ours");
+    std::filesystem::create_directory_symlink(dataDir / "files" / "outside", folder / "sounds" / "elsewhere");
+    engine.assets().setFolder(folder);
+    auto sceneNaming = [](const std::string& kind, const std::string& file) {
+        return R"({"name": "t", "assets": {"s": {"kind": ")" + kind + R"(", "file": ")" + file + R"("}}})";
+    };
+    struct Case {
+        const char* kind;
+        std::string file, error;  // no error: accepted
+    };
+    const std::vector<Case> cases = {
+        {"sound", "sounds/click.ogg", ""},
+        {"sound", "./sounds/../sounds/click.ogg", ""},
+        {"sound", "sounds/not-yet-made.ogg", ""},  // loads; check reports it (below)
+        {"sound", "/etc/passwd",
+         "\"/etc/passwd\" is an absolute path; asset files are named relative to the assets folder"},
+        {"texture", "../outside/secret.ogg", "\"../outside/secret.ogg\" leads out of the assets folder"},
+        {"sprite", "sounds/../../outside/secret.ogg",
+         "\"sounds/../../outside/secret.ogg\" leads out of the assets folder"},
+        {"sound", "sounds/elsewhere/secret.ogg",
+         "\"sounds/elsewhere/secret.ogg\" leads out of the assets folder through a symbolic link"},
+        {"sound", "", "an asset file name cannot be empty"},
+    };
+    for (const Case& c : cases) {
+        auto errors = errorsOf(sceneNaming(c.kind, c.file));
+        if (c.error.empty()) {
+            EXPECT_TRUE(errors.empty()) << c.file << ": " << ::testing::PrintToString(errors);
+        } else {
+            EXPECT_EQ(errors, std::vector<std::string>{"bad.json: /assets/s/file: " + c.error}) << c.file;
+        }
+    }
+
+    // Checking also wants every file to be there, in scenes and in the library alike.
+    const std::string missing = R"(no file "sounds/gone.ogg" in the assets folder )" + folder.string();
+    auto scene = write("assets/scenes/s.json", sceneNaming("sound", "sounds/gone.ogg"));
+    EXPECT_EQ(scenefiles::check(engine, scene),
+              std::vector<std::string>{scene.string() + ": /assets/s/file: " + missing});
+    auto lib = write("assets/library.json", R"({"assets": {"x": {"kind": "sound", "file": "sounds/gone.ogg"},
+        "y": {"kind": "sound", "file": "sounds/click.ogg"}}})");
+    EXPECT_EQ(scenefiles::check(engine, lib), std::vector<std::string>{lib.string() + ": /assets/x/file: " + missing});
+    EXPECT_EQ(
+        scenefiles::check(engine, write("assets/scenes/d.json", sceneNaming("sound", "sounds"))),
+        std::vector<std::string>{(folder / "scenes/d.json").string() +
+                                 R"(: /assets/s/file: no file "sounds" in the assets folder )" + folder.string()});
+}
+
+TEST_F(SceneFilesTest, TheGameShipsEveryFileItsScenesAndLibraryName) {
+    const auto assets = std::filesystem::path(TRUANT_SOURCE_DIR) / "assets";
+    engine.assets().setFolder(assets);
+    EXPECT_EQ(scenefiles::check(engine, assets / "library.json"), std::vector<std::string>{});
+    ASSERT_EQ(scenefiles::loadLibrary(engine, assets / "library.json"), std::vector<std::string>{});
+    EXPECT_EQ(scenefiles::check(engine, assets / "build.json"), std::vector<std::string>{});
+    for (auto& entry : std::filesystem::recursive_directory_iterator(assets / "scenes")) {
+        if (entry.path().extension() == ".json") {
+            EXPECT_EQ(scenefiles::check(engine, entry.path()), std::vector<std::string>{}) << entry.path();
+        }
+    }
 }
 
 TEST_F(SceneFilesTest, TheSchemaDescribesEveryRegisteredComponentType) {

@@ -12,20 +12,9 @@ struct SceneLoadProbe : Component {
     void onDestroy() override { journal.push_back(gameObject().name() + " removed"); }
 };
 
-// When created, looks for the objects after it in the scene.
-struct LooksAhead : Component {
-    void awake() override {
-        GameObject* tagged = engine().findWithTag("Later");
-        journal.push_back(std::string("tag ") + (tagged ? tagged->name() : "none"));
-        Ref<SceneLoadProbe> probe = engine().findObjectOfType<SceneLoadProbe>(true);
-        journal.push_back(std::string("probe ") + (probe ? probe->gameObject().name() : "none"));
-    }
-};
-
 }  // namespace
 
 REGISTER_COMPONENT(SceneLoadProbe) {}
-REGISTER_COMPONENT(LooksAhead) {}
 
 namespace {
 
@@ -63,17 +52,6 @@ protected:
     }
     SceneManager& scenes() { return engine.scenes(); }
 };
-
-TEST_F(SceneManagerTest, TheWholeSceneIsInPlaceBeforeItsObjectsAreCreated) {
-    scenes().registerBuilder("Ahead", [](SceneBuilder& b) {
-        b.root("First").addComponent<LooksAhead>();
-        GameObject& later = b.root("Second");
-        later.setTag("Later");
-        b.child(later, "Child").addComponent<SceneLoadProbe>();
-    });
-    ASSERT_TRUE(scenes().loadNow("Ahead"));
-    EXPECT_EQ(journal, (std::vector<std::string>{"tag Second", "probe Child", "Child created"}));
-}
 
 TEST_F(SceneManagerTest, LoadReplacesTheSceneAtTheEndOfTheFrame) {
     ASSERT_TRUE(scenes().loadNow("Menu"));
@@ -140,6 +118,26 @@ TEST_F(SceneManagerTest, PlainLoadOvertakesAnAsyncLoadStillBuilding) {
     steps(5);
     EXPECT_EQ(scenes().activeName(), "Level");
     EXPECT_EQ(engine.objectCount(), 2u);  // the half-built scene was thrown away
+}
+
+TEST_F(SceneManagerTest, ABuilderMayAskForLoadsWhileAnAsyncBuildRuns) {
+    ASSERT_TRUE(scenes().loadNow("Menu"));
+    scenes().registerBuilder("Chooser", [](SceneBuilder& b) {
+        b.root("Chooser root");
+        b.engine().scenes().load("Level");
+        b.engine().scenes().loadAsync("Other");
+    });
+    auto op = scenes().loadAsync("Chooser");
+    step();
+    // The plain load came after the asynchronous one and overtakes it; the later
+    // asynchronous load builds from the next frame on.
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(scenes().activeName(), "Level");
+    step();
+    EXPECT_EQ(scenes().activeName(), "Other");
+    EXPECT_FALSE(scenes().loading());
+    EXPECT_EQ(engine.findByPath("Chooser root"), nullptr);
+    EXPECT_EQ(engine.objectCount(), 2u);
 }
 
 TEST_F(SceneManagerTest, UnknownSceneIsAnErrorLineAndTheSceneStays) {

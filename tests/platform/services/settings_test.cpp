@@ -1,6 +1,15 @@
 // The settings store: values, persistence, atomic saves, and files it cannot read.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "support/harness.h"
@@ -184,6 +193,314 @@ TEST_F(SettingsTest, DefaultFolderComesFromTheEnvironment) {
         else
             ::unsetenv(name.c_str());
     }
+}
+
+// ---------------------------------------------------------------- several writers, crashes
+
+// Save number `n` of writer `writer`: every key agrees with the others, so a store mixed
+// from two saves, or cut short, is caught by wholeStoreProblem.
+void fillStore(Settings& s, int writer, int n) {
+    s.setInt("writer", writer);
+    s.setInt("save", n);
+    s.setString("pad", std::string(4096 + (n % 7) * 1500, static_cast<char>('a' + writer)));
+}
+
+// Empty when `text` is one whole store that fillStore made.
+std::string wholeStoreProblem(const std::string& text) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return "not a JSON object: " + text.substr(0, 60);
+    if (!doc.contains("writer") || !doc.contains("save") || !doc.contains("pad")) return "keys missing: " + doc.dump();
+    const int writer = doc["writer"].get<int>(), n = doc["save"].get<int>();
+    const std::string pad = doc["pad"].get<std::string>();
+    if (pad != std::string(4096 + (n % 7) * 1500, static_cast<char>('a' + writer)))
+        return "save " + std::to_string(n) + " of writer " + std::to_string(writer) + " has another writer's pad";
+    return "";
+}
+
+// Runs `body` in a child process; its exit status is what body returns.
+pid_t inChild(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+}
+
+TEST_F(SettingsTest, TwoCopiesSavingAtOnceNeverTearTheStore) {
+    constexpr int kSaves = 60;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.push_back(inChild([&, w] {
+            Settings s;
+            s.open(dataDir);
+            int failed = 0;
+            for (int n = 0; n < kSaves; ++n) {
+                fillStore(s, w, n);
+                // On a busy machine the other copy may keep the lock past the wait: the game tries again later.
+                bool saved = false;
+                for (int attempt = 0; attempt < 5 && !saved; ++attempt) saved = s.save();
+                failed += !saved;
+            }
+            return failed;
+        }));
+    int reads = 0, running = 2;
+    std::string firstProblem;
+    std::vector<int> status(2, -1);
+    while (running > 0) {
+        if (firstProblem.empty() && fs::exists(dataDir / "settings.json")) {
+            firstProblem = wholeStoreProblem(readFile(dataDir / "settings.json"));
+            if (firstProblem.empty()) ++reads;
+        }
+        for (int w = 0; w < 2; ++w)
+            if (status[w] == -1 && ::waitpid(writers[w], &status[w], WNOHANG) == writers[w]) --running;
+    }
+    EXPECT_EQ(firstProblem, "") << "after " << reads << " whole reads";
+    for (int w = 0; w < 2; ++w) EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0) << "writer " << w;
+    EXPECT_EQ(wholeStoreProblem(readFile(dataDir / "settings.json")), "");
+    EXPECT_GT(reads, 0);
+}
+
+TEST_F(SettingsTest, AWriterKilledAtAnyMomentLeavesTheOldStoreOrTheNew) {
+    constexpr int kTrials = 30;
+    std::mt19937 random(20240611);
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        {
+            Settings first;
+            first.open(dataDir);
+            fillStore(first, 0, trial);
+            ASSERT_TRUE(first.save());
+        }
+        pid_t writer = inChild([&] {
+            Settings s;
+            s.open(dataDir);
+            for (int n = 0;; ++n) {
+                fillStore(s, 1, n);
+                s.save();
+            }
+            return 0;
+        });
+        ::usleep(std::uniform_int_distribution<int>(0, 15000)(random));
+        ::kill(writer, SIGKILL);
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        ASSERT_EQ(wholeStoreProblem(readFile(dataDir / "settings.json")), "");
+        // The next start finds that store and clears what the killed writer left.
+        Settings next = reopened();
+        EXPECT_TRUE(next.hasKey("writer"));
+        EXPECT_EQ(filesIn(dataDir), std::vector<fs::path>{"settings.json"});
+    }
+}
+
+// ---------------------------------------------------------------- values it does not understand
+
+TEST_F(SettingsTest, ValuesAreKeptExactlyAsTheyWereStored) {
+    const nlohmann::json stored = nlohmann::json::parse(R"({
+        "openlevel": 3.0, "key": 2, "sound": true, "unlocked": {"cars": [1, 2.5, "van"]},
+        "nothing": null, "list": [], "coins": 18446744073709551615, "debt": -9223372036854775808,
+        "ratio": 0.25, "name": "Ana", "half": 2.5, "huge": 1e300})");
+    writeFile(dataDir / "settings.json", stored.dump());
+    Settings s = reopened();
+    EXPECT_EQ(s.getInt("openlevel"), 3);  // an integral float reads as an integer
+    EXPECT_EQ(s.getInt("half", -1), -1);
+    EXPECT_EQ(s.getInt("coins", -1), -1);
+    EXPECT_EQ(s.getInt("huge", -1), -1);
+    EXPECT_EQ(s.getFloat("huge"), INFINITY);
+    EXPECT_EQ(s.getInt("sound", -1), -1);
+    EXPECT_TRUE(s.hasKey("nothing"));
+    s.setInt("key", 3);
+    ASSERT_TRUE(s.save());
+
+    nlohmann::json saved = nlohmann::json::parse(readFile(dataDir / "settings.json"));
+    for (auto& [key, value] : stored.items()) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(saved.contains(key));
+        // Compared as text: 3.0 and 3 are equal as JSON numbers but not as stored values.
+        if (key != "key") {
+            EXPECT_EQ(saved[key].dump(), value.dump());
+        }
+    }
+    EXPECT_EQ(saved["key"].dump(), "3");
+}
+
+TEST_F(SettingsTest, NonFiniteFloatsReadBackTheSame) {
+    const float values[] = {INFINITY, -INFINITY, NAN};
+    for (float v : values) {
+        SCOPED_TRACE(v);
+        store().setFloat("f", v);
+        ASSERT_TRUE(store().save());
+        const std::string text = readFile(store().file());
+        EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false).is_discarded()) << text;
+        float back = reopened().getFloat("f", 7.0f);
+        if (std::isnan(v)) {
+            EXPECT_TRUE(std::isnan(back));
+        } else {
+            EXPECT_EQ(back, v);
+        }
+    }
+    // Setting NaN again is no change: the store is not written every frame.
+    store().setFloat("f", NAN);
+    EXPECT_FALSE(store().dirty());
+}
+
+// ---------------------------------------------------------------- stores it cannot read
+
+TEST_F(SettingsTest, AStoreThatIsNoRegularFileIsKeptAndNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "a folder"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+        {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        const fs::path file = dataDir / "settings.json";
+        c.make(file);
+        const fs::file_type kind = fs::symlink_status(file).type();
+        log.clear();
+
+        Settings s;
+        s.open(dataDir);
+        EXPECT_TRUE(log.contains(file.string() + " is not a regular file (" + c.says + ")")) << log.dump();
+        s.setInt("openlevel", 2);
+        EXPECT_FALSE(s.save());
+        EXPECT_FALSE(s.save());
+        EXPECT_EQ(s.getInt("openlevel"), 2);  // the game goes on with what it has in memory
+        EXPECT_EQ(log.errors(), 1) << log.dump();
+        EXPECT_EQ(filesIn(dataDir), std::vector<fs::path>{"settings.json"});
+        EXPECT_EQ(fs::symlink_status(file).type(), kind);
+    }
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+}
+
+TEST_F(SettingsTest, AReadErrorKeepsTheStoreWhereItIsAndTheRunReadOnly) {
+    const std::string progress = R"({"key": 3, "openlevel": 5})";
+    const fs::path file = dataDir / "settings.json";
+    writeFile(file, progress);
+    auto failOpen = [](bool forReading) {
+        return [forReading](StoreSystemCalls& calls) {
+            calls.openat = [real = calls.openat, forReading](int dir, const char* path, int flags, mode_t mode) {
+                if (std::string_view(path) == "settings.json" && (!forReading || !(flags & O_PATH))) {
+                    errno = EIO;
+                    return -1;
+                }
+                return real(dir, path, flags, mode);
+            };
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(StoreSystemCalls&)> inject;
+    };
+    const Case cases[] = {
+        {"looking it up", failOpen(false)},
+        {"opening it to read", failOpen(true)},
+        {"asking its size",
+         [](StoreSystemCalls& calls) { calls.fstat = [](int, struct stat*) { return errno = EIO, -1; }; }},
+        {"reading it",
+         [](StoreSystemCalls& calls) { calls.read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; }; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Settings s;
+        c.inject(s.systemCalls());
+        s.open(dataDir);
+        EXPECT_FALSE(s.hasKey("openlevel"));
+        EXPECT_TRUE(log.contains("settings: cannot read " + file.string() +
+                                 ": Input/output error; the store is read-only for this run"))
+            << log.dump();
+        // The game goes on: first-run values are taken in memory but never written over the progress.
+        s.setInt("openlevel", 1);
+        s.setInt("key", 1);
+        EXPECT_FALSE(s.save());
+        for (int frame = 0; frame < 10; ++frame) s.saveIfDue();
+        EXPECT_EQ(s.getInt("openlevel"), 1);
+        EXPECT_EQ(log.errors(), 1) << log.dump();
+        EXPECT_EQ(filesIn(dataDir), std::vector<fs::path>{"settings.json"});
+        EXPECT_EQ(readFile(file), progress);
+        EXPECT_EQ(reopened().getInt("openlevel"), 5);  // the next start reads it again
+    }
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeSetAsideIsNeverWrittenOver) {
+    const fs::path file = dataDir / "settings.json";
+    writeFile(file, "{\"openlevel\": 3");
+    Settings s;
+    s.systemCalls().renameat2 = [](int, const char*, const char*, unsigned) { return errno = EROFS, -1; };
+    s.open(dataDir);
+    EXPECT_TRUE(log.contains("settings: could not set " + file.string() +
+                             " aside: Read-only file system; the store is read-only for this run"))
+        << log.dump();
+    s.setInt("openlevel", 1);
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(readFile(file), "{\"openlevel\": 3");
+}
+
+// ---------------------------------------------------------------- a data folder it cannot write
+
+TEST_F(SettingsTest, AFolderThatCannotBeWrittenIsLoggedOnceWithTheReason) {
+    store().setInt("openlevel", 4);
+    fs::remove_all(dataDir);
+    writeFile(dataDir, "a file where the folder was");
+    log.clear();
+    steps(60);
+    EXPECT_EQ(log.errors(), 1) << log.dump();
+    EXPECT_TRUE(log.contains("Not a directory")) << log.dump();
+    EXPECT_EQ(store().getInt("openlevel"), 4);
+    EXPECT_TRUE(store().dirty());
+
+    fs::remove(dataDir);
+    fs::create_directories(dataDir);
+    EXPECT_TRUE(store().save());
+    EXPECT_EQ(reopened().getInt("openlevel"), 4);
+}
+
+TEST_F(SettingsTest, AFailedSaveIsRetriedLaterAndLoggedOncePerKindOfFailure) {
+    double now = 0;
+    int writes = 0, failWith = ENOSPC;
+    store().clock = [&] { return now; };
+    store().systemCalls().write = [&, real = store().systemCalls().write](int fd, const void* data, size_t size) {
+        ++writes;
+        if (failWith == 0) return real(fd, data, size);
+        errno = failWith;
+        return ssize_t(-1);
+    };
+    store().setInt("openlevel", 4);
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        now = frame / 60.0;
+        step();
+    }
+    EXPECT_EQ(writes, 4);  // at 0 s, then 1, 2 and 4 s after each failure
+    EXPECT_EQ(log.errors(), 1) << log.dump();
+    EXPECT_TRUE(log.contains("settings: cannot save " + store().file().string() +
+                             ": writing the temporary file: No space left on device"))
+        << log.dump();
+    EXPECT_EQ(store().getInt("openlevel"), 4);
+    EXPECT_FALSE(fs::exists(store().file()));
+
+    // Another kind of failure gets its own line, once.
+    failWith = EIO;
+    for (int i = 0; i < 3; ++i) {
+        now += 60;
+        step();
+    }
+    EXPECT_EQ(log.errors(), 2) << log.dump();
+    EXPECT_TRUE(log.contains("writing the temporary file: Input/output error")) << log.dump();
+
+    // The disk has room again: the next retry saves what was kept in memory.
+    failWith = 0;
+    now += 60;
+    step();
+    EXPECT_FALSE(store().dirty());
+    EXPECT_TRUE(log.contains("settings: saved " + store().file().string() + " again")) << log.dump();
+    EXPECT_EQ(reopened().getInt("openlevel"), 4);
+    EXPECT_EQ(filesIn(dataDir), std::vector<fs::path>{"settings.json"});  // no temporary file left behind
 }
 
 }  // namespace
