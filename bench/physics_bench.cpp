@@ -14,9 +14,6 @@
 namespace truant {
 namespace {
 
-constexpr int kBodies = 200;
-constexpr int kTriggers = 500;
-constexpr int kMovers = 50;
 constexpr double kStep = 0.02;
 
 struct Counter : Component {
@@ -39,13 +36,13 @@ struct Level {
     PhysicsWorld* world = nullptr;
     long long step = 0;
 
-    Level() {
+    Level(int bodies, int triggers, int walkers) {
         Log::setEchoToStderr(false);
         GameObject& ground = engine.createObject("Ground");
         ground.transform().setPosition({0, -0.5f, 0});
         ground.addComponent<BoxCollider>().size = {400, 1, 400};
         // Bodies in a 20 x 10 grid, boxes and balls, dropped onto the ground.
-        for (int i = 0; i < kBodies; ++i) {
+        for (int i = 0; i < bodies; ++i) {
             GameObject& o = engine.createObject("Body");
             o.transform().setPosition({-60.0f + 6.0f * (i % 20), 0.5f + 0.2f * (i % 3), -30.0f + 6.0f * (i / 20)});
             if (i % 2)
@@ -55,7 +52,7 @@ struct Level {
             o.addComponent<Rigidbody>().mass = 10.0f;
         }
         // Trigger volumes in a 25 x 20 grid over the field, a metre above the ground.
-        for (int i = 0; i < kTriggers; ++i) {
+        for (int i = 0; i < triggers; ++i) {
             GameObject& o = engine.createObject("Checkpoint");
             o.transform().setPosition({-72.0f + 6.0f * (i % 25), 2.0f, -57.0f + 6.0f * (i / 25)});
             auto& box = o.addComponent<BoxCollider>();
@@ -63,7 +60,7 @@ struct Level {
             box.isTrigger = true;
             counters.push_back(&o.addComponent<Counter>());
         }
-        for (int i = 0; i < kMovers; ++i) {
+        for (int i = 0; i < walkers; ++i) {
             GameObject& o = engine.createObject("Walker");
             o.addComponent<CapsuleCollider>().radius = 0.4f;
             movers.push_back(&o.transform());
@@ -77,16 +74,17 @@ struct Level {
     // Each walker goes round its own circle through the grid of triggers.
     void move() {
         ++step;
-        for (int i = 0; i < kMovers; ++i) {
+        for (size_t i = 0; i < movers.size(); ++i) {
             float a = 0.05f * static_cast<float>(step) + 0.7f * static_cast<float>(i);
             float r = 10.0f + 1.1f * static_cast<float>(i);
-            movers[static_cast<size_t>(i)]->setPosition({r * std::cos(a), 2.0f, r * std::sin(a)});
+            movers[i]->setPosition({r * std::cos(a), 2.0f, r * std::sin(a)});
         }
     }
 };
 
+// Arguments: bodies, trigger volumes, colliders moved by code.
 void BM_PhysicsStep(benchmark::State& state) {
-    Level level;
+    Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     for (auto _ : state) {
         level.move();
         level.world->fixedStep(kStep);
@@ -97,12 +95,18 @@ void BM_PhysicsStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(notes) / static_cast<double>(level.step), benchmark::Counter::kDefaults);
     state.counters["overlaps"] = static_cast<double>(level.world->overlapCount());
 }
-BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+// The level of the target, and its parts alone.
+BENCHMARK(BM_PhysicsStep)
+    ->Args({200, 500, 50})
+    ->Args({200, 0, 0})
+    ->Args({0, 500, 50})
+    ->Args({0, 500, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // A whole frame of the same level with one fixed step in it: what the rest of the frame
 // adds to the physics step.
 void BM_FrameWithOnePhysicsStep(benchmark::State& state) {
-    Level level;
+    Level level(200, 500, 50);
     for (auto _ : state) {
         level.move();
         level.engine.frame(kStep);

@@ -42,7 +42,11 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-glm::vec3 Collider::worldCenter() const { return transform().transformPoint(center); }
+glm::vec3 Collider::worldCenter() const {
+    const Transform& t = transform();
+    if (center == glm::vec3(0.0f)) return t.position();
+    return t.position() + t.rotation() * (center * t.lossyScale());
+}
 glm::quat Collider::worldRotation() const { return transform().rotation(); }
 
 bool Collider::contains(glm::vec3 worldPoint) const {

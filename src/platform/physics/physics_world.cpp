@@ -24,8 +24,10 @@ bool finite(glm::quat q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-Collider* colliderComponent(ComponentId id) { return dynamic_cast<Collider*>(Engine::current().component(id)); }
-Rigidbody* bodyComponent(ComponentId id) { return dynamic_cast<Rigidbody*>(Engine::current().component(id)); }
+// Entries are made for colliders and bodies only, and an id names the same component for
+// as long as it lives: what it resolves to is of the entry's kind.
+Collider* colliderComponent(ComponentId id) { return static_cast<Collider*>(Engine::current().component(id)); }
+Rigidbody* bodyComponent(ComponentId id) { return static_cast<Rigidbody*>(Engine::current().component(id)); }
 
 std::unique_ptr<btConvexShape> makeShape(const ColliderShape& s) {
     switch (s.kind) {
@@ -54,7 +56,7 @@ Rigidbody* owningBody(const Collider& c, const std::unordered_map<ComponentId, B
     Engine& e = Engine::current();
     for (GameObject* o = &c.gameObject(); o;) {
         for (size_t i = 0; i < o->componentCount(); ++i)
-            if (auto* rb = dynamic_cast<Rigidbody*>(&o->component(i)); rb && bodies.count(rb->id())) return rb;
+            if (auto it = bodies.find(o->component(i).id()); it != bodies.end()) return bodyComponent(it->second->id);
         Transform* p = o->transform().parent();
         o = p ? e.object(p->objectId()) : nullptr;
     }
@@ -67,6 +69,12 @@ ObjectId parentOf(const GameObject& o) {
 }
 
 }  // namespace
+
+bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    // Colliders without a body rest (Bullet leaves their bounds alone unless they move), yet
+    // still meet each other and the bodies: the broadphase groups decide what meets.
+    return a->checkCollideWith(b) && b->checkCollideWith(a);
+}
 
 void RaycastHit::describe(FieldListBuilder<RaycastHit>& b) {
     b.field("point", &RaycastHit::point);
@@ -90,6 +98,9 @@ size_t PhysicsWorld::overlapCount() const { return impl_->overlaps.size(); }
 
 PhysicsWorld::Impl::Impl() {
     world.setGravity(btVector3(0.0f, kGravity, 0.0f));
+    // Only bodies have their bounds refreshed by Bullet each step; colliders without a body
+    // get theirs refreshed here when they move.
+    world.setForceUpdateAllAabbs(false);
     // The same inputs give the same steps: no randomised solver order.
     world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
 }
@@ -217,7 +228,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& e, Collider& c) {
     e.own->setCollisionShape(e.btShape.get());
     e.own->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                              (e.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-    e.own->forceActivationState(DISABLE_DEACTIVATION);
+    e.own->forceActivationState(ISLAND_SLEEPING);
     e.own->setUserIndex(kColliderObject);
     e.own->setUserPointer(&e);
     e.pose = colliderWorldPose(c);
