@@ -123,6 +123,10 @@ bool quiet() { return std::getenv("TRUANT_QUIET") != nullptr; }
 int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     double duration = 0, dt = 0;
     if (!seconds(a, "seconds", 10.0, true, duration, err) || !seconds(a, "dt", 1.0 / 60.0, false, dt, err)) return 2;
+    if (dt < kShortestFrameSeconds || dt > kLongestFrameSeconds) {
+        err << "truant run: --dt must be from 0.000001 to 3600 seconds, not \"" << *option(a, "dt") << "\"\n";
+        return 2;
+    }
     if (!a.positional.empty()) {
         err << "truant run: unexpected \"" << a.positional[0] << "\" (see truant --help)\n";
         return 2;

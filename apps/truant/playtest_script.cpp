@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/registry.h"
+#include "platform/time/clock.h"
 
 namespace truant::playtest {
 
@@ -329,6 +330,8 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         c.op = Op::Dt;
         c.seconds = w.number("the frame time");
         if (c.seconds <= 0) fail("dt: the frame time must be more than 0");
+        if (c.seconds < kShortestFrameSeconds) fail("dt: the frame time must be at least 0.000001 seconds");
+        if (c.seconds > kLongestFrameSeconds) fail("dt: the frame time must be at most 3600 seconds");
     } else if (name == "setting") {
         c.op = Op::Setting;
         c.key = w.word("the setting key");

@@ -120,6 +120,8 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"run -1", 1, "run: the seconds must not be negative"},
         {"run nan", 1, R"(run: the number of seconds must be a number, not "nan")"},
         {"dt 0", 1, "dt: the frame time must be more than 0"},
+        {"dt 1e300", 1, "dt: the frame time must be at most 3600 seconds"},
+        {"dt 1e-7", 1, "dt: the frame time must be at least 0.000001 seconds"},
         {"setting key maybe", 1, R"(setting: the value must be a whole number or absent, not "maybe")"},
         {"setting key 99999999999", 1, R"(setting: the value must be a whole number or absent, not "99999999999")"},
         {"ads ready 1 perhaps", 1, R"(ads: the answer must be yes|no, not "perhaps")"},

@@ -48,11 +48,11 @@ std::filesystem::path freshDataDir() {
 }
 }  // namespace
 
-EngineTest::EngineTest() : dataDir(freshDataDir()) { engine.settings().open(dataDir); }
+EngineTest::EngineTest() : dataFolder_{freshDataDir()}, dataDir(dataFolder_.path) { engine.settings().open(dataDir); }
 
-EngineTest::~EngineTest() {
+EngineTest::DataFolder::~DataFolder() {
     std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    std::filesystem::remove_all(path, ec);
 }
 
 void EngineTest::step(double dt) { engine.frame(dt); }

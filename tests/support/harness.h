@@ -39,7 +39,6 @@ private:
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest();
-    ~EngineTest() override;
 
     void step(double dt = 1.0 / 60.0);
     void steps(int n, double dt = 1.0 / 60.0);
@@ -52,6 +51,16 @@ protected:
     // Registers a scene built in code and loads it now.
     void loadScene(const std::string& name, std::function<void(SceneBuilder&)> build);
 
+private:
+    // Removes the folder when the test is over: declared first, so it goes after the
+    // engine, whose last save writes into the folder.
+    struct DataFolder {
+        std::filesystem::path path;
+        ~DataFolder();
+    };
+    DataFolder dataFolder_;
+
+protected:
     std::filesystem::path dataDir;
     LogCapture log;
     Engine engine;

@@ -14,12 +14,10 @@ const std::string& Component::typeName() const { return type_->name; }
 
 RoutineHandle Component::startRoutine(Routine routine) {
     Engine& e = Engine::current();
-    // Routines of inactive objects never resume, so none may start there either.
-    if (GameObject* o = e.object(owner_); !o || !o->activeInHierarchy()) {
-        Log::error("routine of " + typeName() + " on \"" + (o ? o->path() : std::string("?")) +
-                   "\" not started: the object is inactive");
-        return {};
-    }
+    // Routines of inactive objects never resume, so none may start there either: not on
+    // the starter's, nor on the object of the component whose operation it is.
+    if (!e.routineMayStart(id_)) return {};
+    if (ComponentId body = routine.body(); body && body != id_ && !e.routineMayStart(body)) return {};
     return e.routines().start(id_, std::move(routine), e.clock().time, e.clock().frameCount);
 }
 

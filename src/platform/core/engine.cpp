@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
@@ -9,10 +10,22 @@ namespace truant {
 
 namespace {
 Engine* g_current = nullptr;
+
+// Each engine tags its ids with its own number, so a handle of one reads empty in another.
+uint32_t nextEngineSerial() {
+    static uint32_t last = 0;
+    if (++last == 0) ++last;  // 0 is the untagged table's
+    return last;
+}
 }  // namespace
 
 Engine::Engine()
-    : routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); }),
+    : serial_(nextEngineSerial()),
+      objects_(serial_),
+      components_(serial_),
+      routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
+                [this](ComponentId c) { return routineMayStart(c); }, serial_),
+      assets_(serial_),
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = g_current;
     g_current = this;
@@ -21,12 +34,14 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
-    settings_.save();
     // Whoever listened to the trace may be gone already; the teardown is not traced.
     traceSinks_.clear();
+    // The scene goes first, with its notifications, while every service is still there;
+    // the store is saved after it, with whatever those hooks wrote.
+    clearScene();
+    settings_.save();
     Log::removeSink(logToken_);
     scenes_.reset();
-    clearScene();
     // The scene's components have left the modules' worlds; the worlds go now.
     modules_.clear();
     routines_.clear();
@@ -515,6 +530,15 @@ void Engine::reportError(ComponentId id, std::exception_ptr error, const char* h
     }
 }
 
+bool Engine::routineMayStart(ComponentId id) {
+    Component* c = component(id);
+    GameObject* o = c ? object(c->owner_) : nullptr;
+    if (o && o->activeInHierarchy_) return true;
+    Log::error("routine of " + (c ? c->typeName() : std::string("a removed component")) + " on \"" +
+               (o ? o->path() : std::string("?")) + "\" not started: the object is inactive");
+    return false;
+}
+
 void Engine::callOperation(Component& c, const OpInfo& op, const OpArg& arg) {
     call(c, op.name.c_str(), [&] { op.call(c, arg); });
 }
@@ -536,7 +560,19 @@ void Engine::sendMessage(GameObject& o, std::string_view operation, const OpArg&
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::setTimeScale(double scale) { clock_.timeScale = scale < 0.0 ? 0.0 : scale; }
+void Engine::setTimeScale(double scale) {
+    // A scale the clock cannot take would poison game time for the rest of the run.
+    constexpr double kMaxTimeScale = 100.0;
+    if (!std::isfinite(scale)) {
+        Log::error("time scale " + formatNumber(scale) + " is not a number: kept at " + formatNumber(clock_.timeScale));
+        return;
+    }
+    if (scale > kMaxTimeScale) {
+        Log::error("time scale " + formatNumber(scale) + " is too large: counted as 100");
+        scale = kMaxTimeScale;
+    }
+    clock_.timeScale = scale < 0.0 ? 0.0 : scale;
+}
 
 void Engine::rebuildLists() {
     updateList_.clear();
@@ -592,7 +628,12 @@ void Engine::runStarts() {
 void Engine::runFixedSteps() {
     constexpr double kEpsilon = 1e-9;
     clock_.fixedAccumulator += clock_.deltaTime;
-    while (clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime) {
+    for (int i = 0; clock_.fixedAccumulator + kEpsilon >= clock_.fixedDeltaTime; ++i) {
+        if (i == kMaxFixedStepsPerFrame) {
+            // A frame this long cannot be caught up with: what is left of a step stays.
+            clock_.fixedAccumulator = std::fmod(clock_.fixedAccumulator, clock_.fixedDeltaTime);
+            break;
+        }
         clock_.fixedAccumulator -= clock_.fixedDeltaTime;
         clock_.fixedTime += clock_.fixedDeltaTime;
         runList(fixedList_, "fixed step", [](Component& c) { c.fixedUpdate(); });
@@ -621,8 +662,21 @@ EngineModule* Engine::findModule(std::type_index type) const {
     return nullptr;
 }
 
+double Engine::boundedFrameTime(double seconds) {
+    if (!std::isfinite(seconds)) {
+        Log::error("frame time " + formatNumber(seconds) + " is not a number of seconds: counted as 0");
+        return 0.0;
+    }
+    if (seconds > kLongestFrameSeconds) {
+        Log::error("frame time " + formatNumber(seconds) + " s is longer than an hour: counted as " +
+                   formatNumber(kLongestFrameSeconds) + " s");
+        return kLongestFrameSeconds;
+    }
+    return seconds < kShortestFrameSeconds ? 0.0 : seconds;
+}
+
 void Engine::frame(double realDeltaSeconds) {
-    if (realDeltaSeconds < 0.0) realDeltaSeconds = 0.0;
+    realDeltaSeconds = boundedFrameTime(realDeltaSeconds);
     inFrame_ = true;
     clock_.frameCount += 1;
     clock_.unscaledDeltaTime = realDeltaSeconds;

@@ -93,6 +93,7 @@ public:
     void reportError(ComponentId c, std::exception_ptr error, const char* hook);
 
     // ---- the frame ----
+    // Frame times outside [kShortestFrameSeconds, kLongestFrameSeconds] are bounded (see clock.h).
     void frame(double realDeltaSeconds);
     const Clock& clock() const { return clock_; }
     double timeScale() const { return clock_.timeScale; }
@@ -116,6 +117,8 @@ public:
     }
 
     RoutineScheduler& routines() { return routines_; }
+    // Whether a routine of the component may start: its object is active (else logged).
+    bool routineMayStart(ComponentId c);
     TimedCalls& timedCalls() { return timedCalls_; }
     Input& input() { return input_; }
     AssetLibrary& assets() { return assets_; }
@@ -176,6 +179,7 @@ private:
     void runFixedSteps();
     void addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m);
     EngineModule* findModule(std::type_index type) const;
+    static double boundedFrameTime(double seconds);
     struct HotEntry {
         Component* component;
         ComponentId id;
@@ -183,6 +187,7 @@ private:
     template <class Hook>
     void runList(std::vector<HotEntry>& list, const char* name, Hook hook);
 
+    uint32_t serial_;  // tags every id this engine makes
     SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
     SlotTable<Component*, ComponentTag> components_;
     std::vector<ObjectId> roots_;

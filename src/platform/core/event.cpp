@@ -6,7 +6,32 @@
 
 namespace truant {
 
+namespace {
+// Events raised from inside handlers, across every event: an event raised again by its
+// own handlers (directly or through others) would otherwise recurse until the stack ends.
+constexpr int kMaxEventDepth = 32;
+int eventDepth = 0;
+// Set when the limit was hit: every event raised until the outermost one returns is
+// skipped, so a handler chain that branches ends soon and is reported once.
+bool unwinding = false;
+
+struct EventDepth {
+    EventDepth() { ++eventDepth; }
+    ~EventDepth() {
+        if (--eventDepth == 0) unwinding = false;
+    }
+};
+}  // namespace
+
 void Event::invoke() const {
+    if (unwinding) return;
+    if (eventDepth >= kMaxEventDepth) {
+        unwinding = true;
+        // Thrown into the handler that raised it, whose guard writes the one error line.
+        throw std::runtime_error("events nested more than " + std::to_string(kMaxEventDepth) +
+                                 " deep (an event raised again by its own handlers?)");
+    }
+    EventDepth depth;
     Engine& e = Engine::current();
     // Handlers may add handlers to this event; those wait for the next invocation.
     auto persistent = persistent_;

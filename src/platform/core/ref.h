@@ -38,7 +38,9 @@ public:
     using IdType = std::conditional_t<isObjectLike<T>, ObjectId, ComponentId>;
 
     Ref() = default;
-    Ref(IdType id) : id_(id) {}                                         // NOLINT: ids convert freely
+    // From an id only on purpose: a component id that names no live T of this engine
+    // makes an empty handle.
+    explicit Ref(IdType id) : id_(checked(id)) {}
     Ref(T* target) : id_(target ? detail::idOf(*target) : IdType{}) {}  // NOLINT
     Ref(T& target) : id_(detail::idOf(target)) {}                       // NOLINT
     template <class U>
@@ -61,7 +63,8 @@ public:
             GameObject* o = detail::resolveObject(id_);
             return o ? &detail::transformOf(*o) : nullptr;
         } else {
-            // A live component id always names a component of the type it was made from.
+            // Every way in checks the type, and a live id names the same component for
+            // as long as it lives.
             return static_cast<T*>(detail::resolveComponent(id_));
         }
     }
@@ -82,6 +85,14 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
 
 private:
+    static IdType checked(IdType id) {
+        if constexpr (isObjectLike<T>) {
+            return id;
+        } else {
+            return dynamic_cast<T*>(detail::resolveComponent(id)) ? id : IdType{};
+        }
+    }
+
     IdType id_{};
     const char* label_ = nullptr;
 };

@@ -3,6 +3,13 @@
 
 namespace truant {
 
+// Frame times the clock takes: a shorter one counts as 0 (rounding noise and denormals
+// are no time step), a longer one as the longest. A frame runs at most
+// kMaxFixedStepsPerFrame fixed steps; the whole steps beyond are dropped.
+inline constexpr double kShortestFrameSeconds = 1e-6;
+inline constexpr double kLongestFrameSeconds = 3600.0;
+inline constexpr int kMaxFixedStepsPerFrame = 50;
+
 // The game clock, advanced once per frame by the frame duration the front end (or a
 // test) passes in. Game time is real time times the global time scale.
 struct Clock {

@@ -1,16 +1,19 @@
 #pragma once
 // Routines are C++20 coroutines owned by a component. Starting one runs its first step
 // at once, up to its first wait. The engine resumes it in the frame its wait is over;
-// it never resumes one whose component's object was removed or deactivated.
+// it never resumes one whose component's object was removed or deactivated: neither the
+// component that started it nor the one whose operation it is.
 #include <coroutine>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "platform/core/handle.h"
+#include "platform/core/ref.h"
 
 namespace truant {
 
-enum class WaitKind { None, Seconds, NextFrame, EndOfFrame, Routine };
+enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame, Routine };
 
 class Routine {
 public:
@@ -19,6 +22,14 @@ public:
         double seconds = 0.0;
         std::coroutine_handle<promise_type> child;  // the routine this one waits for
         std::exception_ptr error;
+        ComponentId body;  // the component whose operation this is (its `this`), if any
+
+        promise_type() = default;
+        // A member coroutine's first parameter is its object (g++ 12 may deduce Self as a
+        // reference, hence the remove_cvref).
+        template <class Self, class... Args>
+        requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+        explicit promise_type(Self& self, Args&...) : body(detail::idOf(self)) {}
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -45,6 +56,7 @@ public:
     }
 
     Handle release() { return std::exchange(handle_, {}); }
+    ComponentId body() const { return handle_ ? handle_.promise().body : ComponentId{}; }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
     // co_await another routine: it starts now and this one goes on once it has ended.

@@ -21,6 +21,7 @@ RoutineId RoutineScheduler::add(ComponentId owner, Routine::Handle h, RoutineId 
     Entry e;
     e.handle = h;
     e.owner = owner;
+    e.body = h.promise().body;
     e.parent = parent;
     RoutineId id = table_.insert(e);
     order_.push_back(id);
@@ -41,8 +42,16 @@ bool RoutineScheduler::running(RoutineId id) const {
 }
 
 void RoutineScheduler::step(RoutineId id, double now, uint64_t frame) {
+    // A routine that awaits another, and the caller of one that ends at once, go on in
+    // this loop rather than a call deeper: thousands of them keep the stack flat.
+    while (resumeOnce(id, now, frame)) {
+    }
+}
+
+// Resumes `id` up to its next wait, then names in `id` the routine to resume next, if any.
+bool RoutineScheduler::resumeOnce(RoutineId& id, double now, uint64_t frame) {
     Entry* e = table_.get(id);
-    if (!e || e->killed) return;
+    if (!e || e->killed) return false;
     auto& promise = e->handle.promise();
     promise.wait = WaitKind::None;
     e->running = true;
@@ -51,57 +60,71 @@ void RoutineScheduler::step(RoutineId id, double now, uint64_t frame) {
     e->running = false;
     if (e->killed) {
         destroy(id);
-        return;
+        return false;
     }
     if (e->handle.done()) {
-        finish(id, now, frame);
-        return;
+        id = finish(id);
+        return static_cast<bool>(id);
     }
     e->wait = promise.wait;
     e->until = now + promise.seconds;
     e->frame = frame;
-    if (e->wait == WaitKind::Routine) {
-        Routine::Handle childHandle = std::exchange(promise.child, {});
-        ComponentId owner = e->owner;
-        RoutineId child = add(owner, childHandle, id);
-        table_.get(id)->child = child;
-        step(child, now, frame);  // may finish at once and resume this one
+    if (e->wait != WaitKind::Routine) return false;
+    Routine::Handle childHandle = std::exchange(promise.child, {});
+    ComponentId body = childHandle.promise().body;
+    if (body && mayStart_ && !mayStart_(body)) {
+        childHandle.destroy();  // not started: the caller goes on at once
+        return true;
     }
+    RoutineId child = add(e->owner, childHandle, id);
+    table_.get(id)->child = child;
+    id = child;
+    return true;
 }
 
-void RoutineScheduler::finish(RoutineId id, double now, uint64_t frame) {
+RoutineId RoutineScheduler::finish(RoutineId id) {
     Entry* e = table_.get(id);
     std::exception_ptr error = e->handle.promise().error;
-    ComponentId owner = e->owner;
+    ComponentId who = e->body ? e->body : e->owner;
     RoutineId parent = e->parent;
-    destroy(id);
-    if (error) report_(owner, error);
+    bool parentGoesOn = false;
     if (Entry* p = table_.get(parent); p && !p->killed && p->child == id && !p->running) {
         p->child = {};
-        step(parent, now, frame);
+        parentGoesOn = true;
     }
+    destroy(id);
+    if (error) report_(who, error);
+    return parentGoesOn && table_.get(parent) ? parent : RoutineId{};
 }
 
 void RoutineScheduler::destroy(RoutineId id) {
-    Entry* e = table_.get(id);
-    if (!e) return;
-    if (e->running) {  // the step that is running finishes first
-        e->killed = true;
-        return;
+    // Down the chain of awaited routines, in a loop: chains can be long.
+    while (Entry* e = table_.get(id)) {
+        if (e->running) {  // the step that is running finishes first
+            e->killed = true;
+            return;
+        }
+        Routine::Handle h = e->handle;
+        RoutineId child = e->child;
+        RoutineId parent = e->parent;
+        table_.erase(id);
+        if (h) h.destroy();
+        // A caller that outlives the routine it awaited goes on at the next pass.
+        if (Entry* p = table_.get(parent); p && !p->killed && p->child == id) {
+            p->child = {};
+            p->wait = WaitKind::NextFrame;
+            p->frame = 0;
+        }
+        id = child;
     }
-    Routine::Handle h = e->handle;
-    RoutineId child = e->child;
-    table_.erase(id);
-    if (h) h.destroy();
-    if (child) destroy(child);
 }
 
 void RoutineScheduler::stop(RoutineId id) { destroy(id); }
 
-void RoutineScheduler::stopAll(ComponentId owner) {
+void RoutineScheduler::stopAll(ComponentId component) {
     for (RoutineId id : std::vector<RoutineId>(order_)) {
         Entry* e = table_.get(id);
-        if (e && e->owner == owner) destroy(id);
+        if (e && (e->owner == component || e->body == component)) destroy(id);
     }
 }
 

@@ -1,5 +1,9 @@
 // Lifecycle order, activation, removal at the end of the frame, weak handles and the
 // missing-reference boundary.
+#include <cmath>
+#include <fstream>
+#include <limits>
+
 #include "support/harness.h"
 
 namespace truant {
@@ -118,6 +122,15 @@ struct Adder : Component {
     void onEnable() override { note("adder enable"); }
 };
 
+// Writes down, as settings, what it sees of the engine when the engine stops.
+struct Farewell : Component {
+    void onDisable() override { engine().settings().setString("disabled in", engine().scenes().activeName()); }
+    void onDestroy() override {
+        engine().settings().setString("removed from", engine().scenes().activeName());
+        Log::info("farewell");
+    }
+};
+
 // Replaces the whole scene at once from its per-frame call.
 struct SceneSwapper : Component {
     void update() override { engine().scenes().loadNow("Elsewhere"); }
@@ -127,6 +140,7 @@ struct SceneSwapper : Component {
 
 REGISTER_COMPONENT(SceneSwapper) {}
 REGISTER_COMPONENT(Adder) {}
+REGISTER_COMPONENT(Farewell) {}
 REGISTER_COMPONENT(LifeProbe) {}
 REGISTER_COMPONENT(FixedNoter) {}
 REGISTER_COMPONENT(Switcher) { field("target", &Switcher::target); }
@@ -195,6 +209,64 @@ TEST_F(LifecycleTest, ModulesStepInTheirOrderAfterTheFixedUpdatesAndStopWithTheC
     engine.setTimeScale(0.0);
     step(0.02);
     EXPECT_EQ(take(), std::vector<std::string>{});
+}
+
+// A frame runs at most 50 fixed steps (a second of them); the whole steps beyond are
+// dropped, so the next frame runs its own steps only. Frame times that are not finite,
+// longer than an hour or shorter than a microsecond do not reach the clock as they are.
+TEST_F(LifecycleTest, FrameTimesTheClockCannotTakeAreBounded) {
+    struct Case {
+        double dt;
+        double counted;  // what the clock advances by
+        int fixedSteps;
+        bool error;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1.0, 1.0, 50, false},   {1e300, 3600.0, 50, true}, {7200.0, 3600.0, 50, true}, {nan, 0.0, 0, true},
+        {inf, 0.0, 0, true},     {-inf, 0.0, 0, true},      {-1.0, 0.0, 0, false},      {1e-7, 0.0, 0, false},
+        {4e-320, 0.0, 0, false}, {1e-6, 1e-6, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "a frame of " << c.dt << " s");
+        Engine fresh;
+        StepCounter& counter = fresh.module<StepCounter>();
+        fresh.frame(0.25);
+        counter.steps = 0;
+        log.clear();
+        fresh.frame(c.dt);
+        EXPECT_EQ(counter.steps, c.fixedSteps);
+        EXPECT_EQ(fresh.clock().unscaledDeltaTime, c.counted);
+        EXPECT_EQ(fresh.clock().unscaledTime, 0.25 + c.counted);
+        EXPECT_EQ(fresh.clock().time, 0.25 + c.counted);
+        EXPECT_EQ(log.errors(), c.error ? 1 : 0) << log.dump();
+        counter.steps = 0;
+        fresh.frame(0.05);  // an ordinary frame: 0.05 s and what is left of a step
+        EXPECT_EQ(counter.steps, 3);
+    }
+}
+
+TEST_F(LifecycleTest, TimeScalesTheClockCannotTakeAreRefusedOrBounded) {
+    struct Case {
+        double scale;
+        double kept;  // the scale after the call, starting from 0.5
+        bool error;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{2.0, 2.0, false}, {-3.0, 0.0, false}, {100.0, 100.0, false}, {1e300, 100.0, true},
+                          {nan, 0.5, true},  {inf, 0.5, true},   {-inf, 0.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "a time scale of " << c.scale);
+        engine.setTimeScale(0.5);
+        log.clear();
+        engine.setTimeScale(c.scale);
+        EXPECT_EQ(engine.timeScale(), c.kept);
+        EXPECT_EQ(log.errors(), c.error ? 1 : 0) << log.dump();
+        double before = engine.clock().time;
+        step(1.0);
+        EXPECT_TRUE(std::isfinite(engine.clock().time));
+        EXPECT_EQ(engine.clock().time - before, c.kept);
+    }
 }
 
 // Each case makes one probe "P" somehow, turns it on, and runs a frame.
@@ -389,6 +461,46 @@ TEST_F(LifecycleTest, HandlesReadEmptyOnceTheirTargetIsRemoved) {
     EXPECT_EQ(reused.id().index, object.id().index);
     EXPECT_FALSE(object);
     EXPECT_FALSE(component);
+}
+
+// The scene goes first, with its notifications and every service still there; then the
+// store is saved with what those hooks wrote. The trace's listeners may be gone by then.
+TEST_F(LifecycleTest, StoppingTheEngineRemovesTheSceneThenSaves) {
+    std::filesystem::path folder = dataDir / "stopping";
+    std::vector<std::string> tracedWhileStopping;
+    bool stopping = false;
+    {
+        Engine stopped;
+        stopped.settings().open(folder);
+        stopped.scenes().registerBuilder("Kept", [](SceneBuilder& b) { b.root("F").addComponent<Farewell>(); });
+        ASSERT_TRUE(stopped.scenes().loadNow("Kept"));
+        stopped.frame(1.0 / 60);
+        stopped.addTraceSink([&](uint64_t, double, const std::string& event) {
+            if (stopping) tracedWhileStopping.push_back(event);
+        });
+        stopping = true;
+    }
+    EXPECT_TRUE(log.contains("farewell"));
+    Settings reopened;
+    reopened.open(folder);
+    EXPECT_EQ(reopened.getString("disabled in"), "Kept");
+    EXPECT_EQ(reopened.getString("removed from"), "Kept");
+
+    // A last save that fails is logged, but not into the trace.
+    std::filesystem::path lost = dataDir / "lost";
+    {
+        Engine stopped;
+        stopped.settings().open(lost);
+        stopped.settings().setInt("unsaved", 1);
+        stopped.addTraceSink([&](uint64_t, double, const std::string& event) {
+            if (stopping) tracedWhileStopping.push_back(event);
+        });
+        std::filesystem::remove_all(lost);
+        std::ofstream(lost) << "a file where the folder was";
+        log.clear();
+    }
+    EXPECT_GE(log.errors(), 1) << log.dump();
+    EXPECT_EQ(tracedWhileStopping, std::vector<std::string>{});
 }
 
 // Each case fails in one kind of callback. The steps before the failure stay done, the

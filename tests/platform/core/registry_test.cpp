@@ -27,6 +27,10 @@ struct Registered : Component {
     void SetMood(Mood v) { mood = v; }
     void SetBuddy(Ref<GameObject> v) { buddy = v; }
     void Say(std::string what) { heard.push_back(gameObject().name() + " " + what); }
+    void Raise() {
+        heard.push_back(gameObject().name() + " Raise");
+        onPress.invoke();
+    }
     void Fail() {
         heard.push_back(gameObject().name() + " Fail");
         buddy->setActive(false);
@@ -58,6 +62,7 @@ REGISTER_COMPONENT(Registered) {
     op("SetBuddy", &Registered::SetBuddy);
     op("Say", &Registered::Say);
     op("Fail", &Registered::Fail);
+    op("Raise", &Registered::Raise);
 }
 
 namespace {
@@ -233,6 +238,54 @@ TEST_F(RegistryTest, FailingHandlerDoesNotStopTheOthers) {
     EXPECT_EQ(log.count("Missing reference in Registered on \"A\" (event handler): field buddy (GameObject) is empty"),
               1);
     EXPECT_EQ(log.count("event handler: Registered has no operation \"Nope\""), 1);
+}
+
+// Events raised from their own handlers stop 32 deep with one error line, however many
+// handlers raise them again; the next event runs as usual.
+TEST_F(RegistryTest, EventRaisedFromItsOwnHandlersStopsAtADepth) {
+    const std::string stopped = "events nested more than 32 deep (an event raised again by its own handlers?)";
+    struct Case {
+        const char* name;
+        std::function<void(Registered& a, Registered& b)> wire;
+        std::string errorLine;
+    };
+    const std::vector<Case> cases = {
+        {"a scene handler raises its own event",
+         [](Registered& a, Registered&) { a.onPress.addPersistent(a.id(), "Raise"); },
+         "Error in Registered on \"A\" (Raise): " + stopped},
+        {"two events raise each other",
+         [](Registered& a, Registered& b) {
+             a.onPress.addPersistent(b.id(), "Raise");
+             b.onPress.addPersistent(a.id(), "Raise");
+         },
+         "Error in Registered on \"A\" (Raise): " + stopped},
+        {"two run-time handlers each raise it again",
+         [](Registered& a, Registered&) {
+             a.onPress.addListener(&a, &Registered::Raise);
+             a.onPress.addListener([&a] { a.Raise(); });
+         },
+         "Error in Registered on \"A\" (event handler): " + stopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine fresh;
+        log.clear();
+        heard.clear();
+        Registered& a = fresh.createObject("A").addComponent<Registered>();
+        Registered& b = fresh.createObject("B").addComponent<Registered>();
+        c.wire(a, b);
+        a.onPress.invoke();
+        EXPECT_GE(heard.size(), 32u);
+        EXPECT_LE(heard.size(), 100u);
+        EXPECT_EQ(log.errors(), 1) << log.dump();
+        EXPECT_EQ(log.count(c.errorLine), 1) << log.dump();
+
+        heard.clear();
+        Event plain;
+        plain.addPersistent(b.id(), "Ping");
+        plain.invoke();
+        EXPECT_EQ(heard, std::vector<std::string>{"B Ping"});
+    }
 }
 
 TEST_F(RegistryTest, CopiedEventKeepsOnlyTheSceneHandlers) {

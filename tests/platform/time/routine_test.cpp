@@ -11,6 +11,7 @@ struct FrameTracker {
 };
 
 std::vector<std::string> journal;
+int touches = 0;
 
 enum class WaitFor { Seconds, NextFrame, EndOfFrame };
 
@@ -62,6 +63,32 @@ struct Ticker : Component {
         co_await child("instant", 0);
         journal.push_back("parent ends");
     }
+    // Counts every frame, on itself and in `touches`.
+    Routine touchEveryFrame() {
+        FrameTracker tracker;
+        for (;;) {
+            co_await waitNextFrame();
+            ++ticks;
+            ++touches;
+        }
+    }
+    Routine awaitTouching(Ticker& other) {
+        journal.push_back("caller begins");
+        co_await other.touchEveryFrame();
+        journal.push_back("caller goes on");
+    }
+    Routine instant() {
+        ++ticks;
+        co_return;
+    }
+    Routine awaitInstants(int n) {
+        for (int i = 0; i < n; ++i) co_await instant();
+        journal.push_back("all awaited");
+    }
+    Routine nest(int depth) {
+        if (depth > 0) co_await nest(depth - 1);
+        ++ticks;
+    }
     Routine failing() {
         FrameTracker tracker;
         co_await waitNextFrame();
@@ -81,6 +108,7 @@ class RoutineTest : public testing::EngineTest {
 protected:
     RoutineTest() {
         framesDestroyed = 0;
+        touches = 0;
         journal.clear();
     }
     Ticker& ticker(const std::string& name = "T") { return make(name).addComponent<Ticker>(); }
@@ -222,6 +250,70 @@ TEST_F(RoutineTest, MissingReferenceEndsOnlyThatRoutine) {
         << log.dump();
     EXPECT_EQ(t.ticks, 3);  // only the ticking routine counted
     EXPECT_EQ(framesDestroyed, 1);
+}
+
+// A routine of H's, started or awaited by S, ends when H is removed or deactivated; S
+// goes on. (Under the sanitizer build a resumed one would touch freed memory.)
+TEST_F(RoutineTest, RoutineOfAnotherComponentEndsWithThatComponent) {
+    struct Case {
+        const char* name;
+        bool awaited;  // by a routine of S's, else started by S
+        bool remove;   // else deactivate
+        int touches;   // H still lives through the frame it is removed in
+    };
+    const Case cases[] = {
+        {"started, then removed", false, true, 1},
+        {"awaited, then removed", true, true, 1},
+        {"started, then deactivated", false, false, 0},
+        {"awaited, then deactivated", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine fresh;
+        touches = framesDestroyed = 0;
+        journal.clear();
+        Ticker& s = fresh.createObject("S").addComponent<Ticker>();
+        Ticker& h = fresh.createObject("H").addComponent<Ticker>();
+        s.startRoutine(c.awaited ? s.awaitTouching(h) : h.touchEveryFrame());
+        if (c.remove)
+            fresh.destroy(h.gameObject());
+        else
+            h.gameObject().setActive(false);
+        for (int i = 0; i < 4; ++i) fresh.frame(1.0 / 60);
+        EXPECT_EQ(touches, c.touches);
+        EXPECT_EQ(framesDestroyed, 1);
+        EXPECT_EQ(fresh.routines().count(), 0u);
+        if (c.awaited) {
+            EXPECT_EQ(journal, (std::vector<std::string>{"caller begins", "caller goes on"}));
+        }
+    }
+
+    // Nor does one start on an inactive object, whoever starts it.
+    journal.clear();
+    Ticker& s = ticker("S");
+    Ticker& h = ticker("H");
+    h.gameObject().setActive(false);
+    EXPECT_FALSE(s.startRoutine(h.touchEveryFrame()));
+    s.startRoutine(s.awaitTouching(h));
+    EXPECT_EQ(log.count("routine of Ticker on \"H\" not started: the object is inactive"), 2) << log.dump();
+    EXPECT_EQ(journal, (std::vector<std::string>{"caller begins", "caller goes on"}));
+    steps(2);
+    EXPECT_EQ(touches, 0);
+    EXPECT_EQ(engine.routines().count(), 0u);
+}
+
+// Awaited routines that end at once resume their caller in a loop, not a call deeper each.
+TEST_F(RoutineTest, ManyAwaitedRoutinesEndingAtOnceKeepTheStackFlat) {
+    constexpr int kMany = 100000;
+    Ticker& t = ticker();
+    t.startRoutine(t.awaitInstants(kMany));
+    EXPECT_EQ(t.ticks, kMany);
+    EXPECT_EQ(journal, std::vector<std::string>{"all awaited"});
+
+    t.ticks = 0;
+    t.startRoutine(t.nest(kMany));
+    EXPECT_EQ(t.ticks, kMany + 1);
+    EXPECT_EQ(engine.routines().count(), 0u);
 }
 
 TEST_F(RoutineTest, SuspendedRoutinesAreFreedWithTheEngine) {
