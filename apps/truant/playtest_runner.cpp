@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
@@ -22,6 +23,7 @@ constexpr double kDefaultTolerance = 1e-4;
 // must read apart.
 constexpr double kTimeScaleTolerance = 1e-9;
 constexpr double kTimeEpsilon = 1e-9;
+constexpr double kRotationTolerance = 0.01;  // degrees
 constexpr size_t kRecentEvents = 12;
 
 struct Failure {
@@ -161,6 +163,26 @@ std::string tolText(std::optional<double> tolerance, double fallback) {
     return " (within " + formatNumber(tolerance.value_or(fallback)) + ")";
 }
 
+// Objects without a rigid body given a velocity by `velocity`: each moves by it in every
+// physics step (before the bodies move), as a body without gravity or collisions would.
+struct Drift : EngineModule {
+    static constexpr int kStepOrder = 50;
+    std::map<ObjectId, glm::vec3> velocities;
+    void fixedStep(double seconds) override {
+        Engine& engine = Engine::current();
+        for (auto it = velocities.begin(); it != velocities.end();) {
+            GameObject* o = engine.object(it->first);
+            if (!o) {
+                it = velocities.erase(it);
+                continue;
+            }
+            Transform& t = o->transform();
+            t.setPosition(t.position() + it->second * static_cast<float>(seconds));
+            ++it;
+        }
+    }
+};
+
 }  // namespace
 
 Interpreter::Interpreter(Engine& engine, FrontEnd* frontEnd) : engine_(engine), frontEnd_(frontEnd) {
@@ -169,10 +191,7 @@ Interpreter::Interpreter(Engine& engine, FrontEnd* frontEnd) : engine_(engine), 
     });
 }
 
-Interpreter::~Interpreter() {
-    engine_.removeTraceSink(traceToken_);
-    if (physicsHooked_) engine_.physicsStep = std::move(previousPhysics_);
-}
+Interpreter::~Interpreter() { engine_.removeTraceSink(traceToken_); }
 
 Outcome Interpreter::run(const Script& script) {
     Outcome outcome;
@@ -247,20 +266,6 @@ void Interpreter::frame() {
     // A tapped key went down in the frame just run; it comes up in the next one.
     for (Key k : tapsToRelease_) engine_.input().releaseKey(k);
     tapsToRelease_.clear();
-}
-
-void Interpreter::applyVelocities() {
-    double step = engine_.clock().fixedDeltaTime;
-    for (auto it = velocities_.begin(); it != velocities_.end();) {
-        GameObject* o = engine_.object(it->first);
-        if (!o) {
-            it = velocities_.erase(it);
-            continue;
-        }
-        Transform& t = o->transform();
-        t.setPosition(t.position() + it->second * static_cast<float>(step));
-        ++it;
-    }
 }
 
 namespace {
@@ -372,21 +377,16 @@ void Interpreter::execute(const Command& c) {
             requireObject(engine_, c.object).transform().setEulerAngles(c.vector);
             break;
         case Op::Velocity: {
-            // Until bodies exist, the object moves at this velocity in each physics step,
-            // as a body without gravity or collisions would.
             GameObject& o = requireObject(engine_, c.object);
-            if (c.vector == glm::vec3(0.0f))
-                velocities_.erase(o.id());
-            else
-                velocities_[o.id()] = c.vector;
-            if (!physicsHooked_) {
-                physicsHooked_ = true;
-                previousPhysics_ = engine_.physicsStep;
-                engine_.physicsStep = [this] {
-                    if (previousPhysics_) previousPhysics_();
-                    applyVelocities();
-                };
+            if (Ref<Rigidbody> body = o.getComponent<Rigidbody>()) {
+                body->velocity = c.vector;
+                break;
             }
+            Drift& drift = engine_.module<Drift>();
+            if (c.vector == glm::vec3(0.0f))
+                drift.velocities.erase(o.id());
+            else
+                drift.velocities[o.id()] = c.vector;
             break;
         }
         case Op::AdWatched:
@@ -535,6 +535,17 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                     return std::nullopt;
                 return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) +
                        tolText(e.tolerance, kDefaultTolerance) + ", found " + vectorText(p);
+            }
+            case Check::Rotation: {
+                // Rotations are compared as rotations: Euler angles that turn the same way match.
+                glm::quat found = requireObject(engine_, e.object).transform().rotation();
+                glm::quat wanted = quatFromEuler(e.vector);
+                float apart = glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(found, wanted)))));
+                if (apart <= e.tolerance.value_or(kRotationTolerance)) return std::nullopt;
+                return "expected " + inQuotes(e.object) + " turned " + vectorText(e.vector) +
+                       tolText(e.tolerance, kRotationTolerance) + ", found " +
+                       vectorText(eulerFromQuat(found) + glm::vec3(0.0f)) + " (" + formatNumber(apart) +
+                       " degrees apart)";
             }
             case Check::Seen:
             case Check::NotSeen: {

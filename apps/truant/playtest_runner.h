@@ -65,7 +65,6 @@ private:
     // Empty when the expectation holds; else what was expected and what was found.
     std::optional<std::string> evaluate(const Expectation& e) const;
     std::string since() const;
-    void applyVelocities();
 
     Engine& engine_;
     FrontEnd* frontEnd_ = nullptr;
@@ -75,9 +74,6 @@ private:
     double dt_ = 1.0 / 60.0;
     bool sceneOpened_ = false;
     std::vector<Key> tapsToRelease_;
-    std::map<ObjectId, glm::vec3> velocities_;
-    bool physicsHooked_ = false;
-    std::function<void()> previousPhysics_;
 };
 
 struct GameOptions {

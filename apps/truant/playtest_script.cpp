@@ -226,9 +226,9 @@ std::string eventPattern(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& checkNames() {
-    static const std::vector<std::string> names = {"shown",    "hidden", "active",    "inactive", "enabled", "disabled",
-                                                   "text",     "field",  "timescale", "scene",    "setting", "tag",
-                                                   "position", "seen",   "not-seen",  "count",    "order"};
+    static const std::vector<std::string> names = {
+        "shown", "hidden",  "active", "inactive", "enabled",  "disabled", "text",     "field", "timescale",
+        "scene", "setting", "tag",    "position", "rotation", "seen",     "not-seen", "count", "order"};
     return names;
 }
 
@@ -278,8 +278,8 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         e.check = Check::Tag;
         e.object = w.object();
         e.text = w.word("the tag");
-    } else if (kind == "position") {
-        e.check = Check::Position;
+    } else if (kind == "position" || kind == "rotation") {
+        e.check = kind == "position" ? Check::Position : Check::Rotation;
         e.tolerance = w.tolerance();
         e.object = w.object();
         e.vector = w.vector();

@@ -51,6 +51,7 @@ enum class Check {
     Setting,
     Tag,
     Position,
+    Rotation,
     Seen,
     NotSeen,
     Count,
@@ -72,7 +73,7 @@ struct Expectation {
     std::string text;                 // text, tag, scene name, setting key
     std::vector<std::string> values;  // field value words; event patterns
     std::optional<double> tolerance;  // ~TOL
-    glm::vec3 vector{0.0f};           // position
+    glm::vec3 vector{0.0f};           // position, rotation
     double number = 0.0;              // timescale
     long long integer = 0;            // count, setting value
     bool absent = false;              // setting ... absent

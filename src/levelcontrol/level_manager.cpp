@@ -6,6 +6,7 @@
 #include "levelcontrol/audio_manager.h"
 #include "levelcontrol/cut_scene_manager.h"
 #include "levelcontrol/dialogue_manager.h"
+#include "levelcontrol/enter_exit_player.h"
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_start_cutscene.h"
@@ -60,13 +61,9 @@ void LevelManager::SetPlayerStartState() {
             vehicle.setRotation(PlayerInitialPosition->rotation());
         }
         // Seating the player is the vehicle logic's; its enter sets the player state.
-        const TypeInfo* enterExit = Registry::instance().find("EnterExitPlayer");
-        if (!enterExit) throwMissing("EnterExitPlayer component type (seating the player in the vehicle)");
-        Component* seat = Player->findComponent(*enterExit);
+        Ref<EnterExitPlayer> seat = Player->getComponent<EnterExitPlayer>();
         if (!seat) throwMissing("EnterExitPlayer on \"" + Player->name() + "\"");
-        const OpInfo* sitIn = enterExit->op("startSitIn");
-        if (!sitIn) throwMissing("operation startSitIn of EnterExitPlayer");
-        sitIn->call(*seat, OpArg(Playervehicle->id()));
+        seat->startSitIn(Ref<Transform>(Playervehicle->transform()));
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "apps/playtest_probe.h"
 
 #include "platform/core/engine.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"
 
@@ -82,6 +83,9 @@ void registerProbeScenes(Engine& engine) {
 
         GameObject& box = b.root("Box");
         b.child(box, "Arm").transform().setLocalPosition({0, 0, 1});
+        GameObject& ball = b.root("Ball");
+        ball.transform().setPosition({0, 10, 0});
+        ball.addComponent<Rigidbody>().useGravity = false;
     });
     engine.scenes().registerBuilder("Other", [](SceneBuilder& b) { b.root("Alone"); });
     engine.scenes().setBuildOrder({"Lobby", "Other"});

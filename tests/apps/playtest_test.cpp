@@ -287,7 +287,10 @@ expect count "log ping" 1)",
 move Box 1 2 3
 expect position Box 1 2 3
 turn Box 0 90 0
-expect position Box/Arm 2 2 3 ~0.001)",
+expect position Box/Arm 2 2 3 ~0.001
+expect rotation Box 0 90 0
+expect rotation Box 180 270 180
+expect rotation Box 0 92 0 ~2.5)",
              0, ""},
             {"velocity moves the object each physics step until set to zero", R"(
 velocity Box 0 0 2
@@ -296,6 +299,17 @@ expect position Box 0 0 2 ~0.05
 velocity Box 0 0 0
 run 1
 expect position Box 0 0 2 ~0.05)",
+             0, ""},
+            {"velocity sets a rigid body's velocity", R"(
+velocity Ball 1 0 0
+expect field Ball Rigidbody.velocity 1 0 0
+run 1
+expect position Ball 1 10 0 ~0.05
+expect field Ball Rigidbody.drag 0
+expect field Ball Rigidbody.useGravity false
+velocity Ball 0 0 0
+run 1
+expect position Ball 1 10 0 ~0.05)",
              0, ""},
             {"settings", R"(
 expect setting level absent
@@ -406,6 +420,8 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
             {"tag", "expect tag Box Player", 1, R"(expected tag "Player" on "Box", found "Untagged")"},
             {"position", "expect position Box 0 0 1", 1,
              R"(expected "Box" at (0, 0, 1) (within 1e-04), found (0, 0, 0))"},
+            {"rotation", "expect rotation Box 0 90 0", 1,
+             R"(expected "Box" turned (0, 90, 0) (within 0.01), found (0, 0, 0) (90 degrees apart))"},
             {"seen", "step\nmark\nexpect seen \"log nothing\"", 3,
              R"(expected "log nothing" to be seen since the mark on line 2, found it not among 0 events)"},
             {"not seen", "expect not-seen \"scene *\"", 1,

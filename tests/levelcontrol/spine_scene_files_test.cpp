@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SpineSceneFilesTest, FilesPassTheCheck) {
     ASSERT_EQ(scenefiles::loadLibrary(engine, kAssets / "library.json"), std::vector<std::string>{});
-    for (const char* f : {"library.json", "scenes/spine.json", "scenes/spine_timed.json"})
+    for (const char* f : {"library.json", "scenes/spine.json", "scenes/spine_timed.json", "scenes/spine_vehicle.json"})
         EXPECT_EQ(scenefiles::check(engine, kAssets / f), std::vector<std::string>{}) << f;
 }
 

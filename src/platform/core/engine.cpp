@@ -42,6 +42,8 @@ Engine::~Engine() {
     settings_.save();
     Log::removeSink(logToken_);
     scenes_.reset();
+    // The scene's components have left the modules' worlds; the worlds go now.
+    modules_.clear();
     routines_.clear();
     timedCalls_.clear();
     // Templates and scenes still being built are detached roots: the object table
@@ -635,8 +637,29 @@ void Engine::runFixedSteps() {
         clock_.fixedAccumulator -= clock_.fixedDeltaTime;
         clock_.fixedTime += clock_.fixedDeltaTime;
         runList(fixedList_, "fixed step", [](Component& c) { c.fixedUpdate(); });
-        if (physicsStep) physicsStep();
+        // A module made during this step is stepped from the next one on.
+        std::vector<EngineModule*> stepping;
+        stepping.reserve(modules_.size());
+        for (auto& slot : modules_) stepping.push_back(slot.module.get());
+        for (EngineModule* m : stepping) {
+            try {
+                m->fixedStep(clock_.fixedDeltaTime);
+            } catch (const std::exception& e) {
+                Log::error(std::string("Error in a fixed step of the engine: ") + e.what());
+            }
+        }
     }
+}
+
+void Engine::addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m) {
+    auto at = std::find_if(modules_.begin(), modules_.end(), [&](const ModuleSlot& s) { return s.order > order; });
+    modules_.insert(at, ModuleSlot{type, order, std::move(m)});
+}
+
+EngineModule* Engine::findModule(std::type_index type) const {
+    for (auto& slot : modules_)
+        if (slot.type == type) return slot.module.get();
+    return nullptr;
 }
 
 double Engine::boundedFrameTime(double seconds) {

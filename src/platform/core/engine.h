@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/core/asset.h"
 #include "platform/core/component.h"
+#include "platform/core/engine_module.h"
 #include "platform/core/event.h"
 #include "platform/core/handle.h"
 #include "platform/core/log.h"
@@ -99,8 +101,20 @@ public:
     float deltaTime() const { return static_cast<float>(clock_.deltaTime); }
     uint64_t frameCount() const { return clock_.frameCount; }
     bool inFrame() const { return inFrame_; }
-    // The physics step of each fixed step (with its trigger notifications).
-    std::function<void()> physicsStep;
+
+    // ---- modules: worlds stepped in each fixed step (engine_module.h) ----
+    template <class M>
+    M& module() {
+        if (M* m = findModule<M>()) return *m;
+        auto owned = std::make_unique<M>();
+        M& m = *owned;
+        addModule(typeid(M), M::kStepOrder, std::move(owned));
+        return m;
+    }
+    template <class M>
+    M* findModule() const {
+        return static_cast<M*>(findModule(typeid(M)));
+    }
 
     RoutineScheduler& routines() { return routines_; }
     // Whether a routine of the component may start: its object is active (else logged).
@@ -163,6 +177,8 @@ private:
 
     void runStarts();
     void runFixedSteps();
+    void addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m);
+    EngineModule* findModule(std::type_index type) const;
     static double boundedFrameTime(double seconds);
     struct HotEntry {
         Component* component;
@@ -182,6 +198,13 @@ private:
     uint64_t componentsFreed_ = 0;  // counts removals that freed components
     bool rootsStale_ = false;       // roots_ may hold ids of removed roots
     bool inFrame_ = false;
+
+    struct ModuleSlot {
+        std::type_index type;
+        int order;
+        std::unique_ptr<EngineModule> module;
+    };
+    std::vector<ModuleSlot> modules_;  // by step order
 
     Clock clock_;
     RoutineScheduler routines_;

@@ -14,6 +14,24 @@ void note(const std::string& line) { journal.push_back(line); }
 
 std::vector<std::string> take() { return std::exchange(journal, {}); }
 
+// Counts the fixed steps the engine hands to its modules.
+struct StepCounter : EngineModule {
+    static constexpr int kStepOrder = 0;
+    int steps = 0;
+    double seconds = 0.0;
+    void fixedStep(double s) override {
+        ++steps;
+        seconds += s;
+    }
+};
+
+// Notes its steps, to show the order modules step in.
+template <int Order>
+struct OrderedModule : EngineModule {
+    static constexpr int kStepOrder = Order;
+    void fixedStep(double) override { note("module " + std::to_string(Order)); }
+};
+
 // Writes every hook it receives, prefixed with its object's name.
 struct LifeProbe : Component {
     std::string who() const { return gameObject().name(); }
@@ -23,6 +41,10 @@ struct LifeProbe : Component {
     void start() override { note(who() + " start"); }
     void update() override { note(who() + " update"); }
     void onDestroy() override { note(who() + " removed"); }
+};
+
+struct FixedNoter : Component {
+    void fixedUpdate() override { note("fixedUpdate"); }
 };
 
 // Runs one frame's worth of every kind of step, to show the frame order.
@@ -120,6 +142,7 @@ REGISTER_COMPONENT(SceneSwapper) {}
 REGISTER_COMPONENT(Adder) {}
 REGISTER_COMPONENT(Farewell) {}
 REGISTER_COMPONENT(LifeProbe) {}
+REGISTER_COMPONENT(FixedNoter) {}
 REGISTER_COMPONENT(Switcher) { field("target", &Switcher::target); }
 REGISTER_COMPONENT(OrderProbe) {
     field("victim", &OrderProbe::victim);
@@ -168,11 +191,24 @@ TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatedGameTime) {
     };
     for (Case c : {Case{0.02, 1, 1}, Case{0.05, 1, 2}, Case{0.05, 2, 5}, Case{0.01, 3, 1}, Case{1.0 / 60, 60, 50}}) {
         Engine fresh;
-        int steps = 0;
-        fresh.physicsStep = [&] { ++steps; };
+        StepCounter& counter = fresh.module<StepCounter>();
         for (int i = 0; i < c.frames; ++i) fresh.frame(c.dt);
-        EXPECT_EQ(steps, c.fixedSteps) << c.frames << " frames of " << c.dt;
+        EXPECT_EQ(counter.steps, c.fixedSteps) << c.frames << " frames of " << c.dt;
+        EXPECT_NEAR(counter.seconds, 0.02 * c.fixedSteps, 1e-12);
     }
+}
+
+TEST_F(LifecycleTest, ModulesStepInTheirOrderAfterTheFixedUpdatesAndStopWithTheClock) {
+    make("F").addComponent<FixedNoter>();
+    engine.module<OrderedModule<200>>();
+    engine.module<OrderedModule<100>>();
+    EXPECT_EQ(&engine.module<OrderedModule<100>>(), engine.findModule<OrderedModule<100>>());
+    take();
+    step(0.02);
+    EXPECT_EQ(take(), (std::vector<std::string>{"fixedUpdate", "module 100", "module 200"}));
+    engine.setTimeScale(0.0);
+    step(0.02);
+    EXPECT_EQ(take(), std::vector<std::string>{});
 }
 
 // A frame runs at most 50 fixed steps (a second of them); the whole steps beyond are
@@ -194,20 +230,19 @@ TEST_F(LifecycleTest, FrameTimesTheClockCannotTakeAreBounded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "a frame of " << c.dt << " s");
         Engine fresh;
-        int steps = 0;
-        fresh.physicsStep = [&] { ++steps; };
+        StepCounter& counter = fresh.module<StepCounter>();
         fresh.frame(0.25);
-        steps = 0;
+        counter.steps = 0;
         log.clear();
         fresh.frame(c.dt);
-        EXPECT_EQ(steps, c.fixedSteps);
+        EXPECT_EQ(counter.steps, c.fixedSteps);
         EXPECT_EQ(fresh.clock().unscaledDeltaTime, c.counted);
         EXPECT_EQ(fresh.clock().unscaledTime, 0.25 + c.counted);
         EXPECT_EQ(fresh.clock().time, 0.25 + c.counted);
         EXPECT_EQ(log.errors(), c.error ? 1 : 0) << log.dump();
-        steps = 0;
+        counter.steps = 0;
         fresh.frame(0.05);  // an ordinary frame: 0.05 s and what is left of a step
-        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(counter.steps, 3);
     }
 }
 
