@@ -331,7 +331,7 @@ TEST_F(WindowTest, TheSameScriptGivesTheSameTraceHeadlessAndInTheWindow) {
     script << in.rdbuf();
     auto outcome = play(script.str(), {}, kAssets);
     ASSERT_TRUE(outcome.ok) << outcome.line << ": " << outcome.message;
-    EXPECT_EQ(shots.size(), 7u);
+    EXPECT_EQ(shots.size(), 10u);
 
     std::stringstream headless;
     playtest::GameOptions options;

@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
+#include "platform/vehicle/vehicle_pedal.h"
 #include "truant/window/audio.h"
 #include "truant/window/gl.h"
 #include "truant/window/gpu_assets.h"
@@ -234,6 +235,11 @@ void GameWindow::pointerDown(glm::vec2 p) {
     pressedOption_ = hit.option;
     draggedJoystick_ = hit.joystick;
     joystickArea_ = hit.joystickArea;
+    // A pedal is held while the finger stays down, wherever it moves.
+    if (auto* pedal = static_cast<VehiclePedal*>(engine_.component(hit.pedal))) {
+        heldPedal_ = hit.pedal;
+        engine_.call(*pedal, "press", [&] { pedal->press(); });
+    }
     if (hit.joystick) pointerMoved(p);
 }
 
@@ -243,6 +249,9 @@ void GameWindow::pointerUp(glm::vec2 p) {
     if (auto* joystick = static_cast<Joystick*>(engine_.component(draggedJoystick_)))
         engine_.call(*joystick, "endDrag", [&] { joystick->endDrag(); });
     draggedJoystick_ = {};
+    if (auto* pedal = static_cast<VehiclePedal*>(engine_.component(heldPedal_)))
+        engine_.call(*pedal, "release", [&] { pedal->release(); });
+    heldPedal_ = {};
     Hit hit = ui_->hitTest(engine_, glm::vec2(size()), p);
     // A press and a release on the same button is a click, refused as a playtest's click is.
     if (pointer_.pressed && hit.button == pointer_.pressed) {

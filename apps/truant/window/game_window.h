@@ -91,6 +91,7 @@ private:
     std::unique_ptr<Audio> audio_;
     PointerState pointer_;
     ComponentId draggedJoystick_;
+    ComponentId heldPedal_;
     ScreenRect joystickArea_;
     ComponentId pressedDropdown_, pressedList_;
     int pressedOption_ = -1;

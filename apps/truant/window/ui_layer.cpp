@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/minimap.h"
+#include "platform/vehicle/vehicle_pedal.h"
 
 namespace truant::window {
 
@@ -209,6 +210,7 @@ Hit UiLayer::hitTest(Engine& engine, glm::vec2 screen, glm::vec2 point) {
         for (GameObject* o = &c->gameObject(); o;) {
             if (auto button = o->getComponent<Button>()) {
                 hit.button = button->id();
+                if (auto pedal = o->getComponent<VehiclePedal>()) hit.pedal = pedal->id();
                 return hit;
             }
             if (auto dropdown = o->getComponent<Dropdown>()) {

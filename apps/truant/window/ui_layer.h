@@ -37,6 +37,7 @@ struct PointerState {
 // What is under a point, topmost first.
 struct Hit {
     ComponentId button;    // a Button on the widget or above it on its canvas
+    ComponentId pedal;     // a vehicle pedal there: held while the pointer is down on it
     ComponentId dropdown;  // a Dropdown's box
     ComponentId dropdownList;
     int option = -1;       // an option of an open dropdown's list
