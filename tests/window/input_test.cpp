@@ -13,6 +13,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicle/vehicle_pedal.h"
 #include "truant/game.h"
 #include "truant/window/game_window.h"
 
@@ -201,6 +202,26 @@ TEST_F(WindowInputTest, TheLevelsMusicLoopsAndItsEffectsAreHeard) {
     engine.findByPath("Level 1/AudioManager/Music")->setActive(false);
     frame();
     EXPECT_LE(Mix_Playing(-1), 1) << "the music stops with its source";
+}
+
+TEST_F(WindowInputTest, APedalIsHeldWhileThePointerIsDownOnIt) {
+    window();
+    ASSERT_TRUE(engine.scenes().loadNow("1"));
+    frame();
+    // As when the player drives: the vehicle's controls are up.
+    engine.findByPath("Level 1/UI/VehicleCanvas")->getComponent<Canvas>()->setEnabled(true);
+    VehiclePedal& go = *engine.findByPath("Level 1/UI/VehicleCanvas/Accelerate")->getComponent<VehiclePedal>();
+    glm::vec2 at = centreOf("Level 1/UI/VehicleCanvas/Accelerate");
+    push(SDL_MOUSEBUTTONDOWN, at);
+    frame();
+    EXPECT_TRUE(go.held);
+    // Sliding off it keeps it held until the finger lifts.
+    push(SDL_MOUSEMOTION, at + glm::vec2(-400, 0));
+    frame();
+    EXPECT_TRUE(go.held);
+    push(SDL_MOUSEBUTTONUP, at + glm::vec2(-400, 0));
+    frame();
+    EXPECT_FALSE(go.held);
 }
 
 TEST_F(WindowInputTest, TheGamesOrientationTurnsTheWindow) {
