@@ -441,9 +441,13 @@ void UiLayer::drawMinimap(Engine& engine, const Widget& w) {
         list_->AddRectFilled(im(min), im(max), IM_COL32(30, 40, 30, 200));
         return;
     }
-    int pixels = std::clamp(static_cast<int>(std::max(w.rect.size.x, w.rect.size.y)), 64, 512);
+    int pixels = std::clamp(static_cast<int>(std::max(w.rect.size.x, w.rect.size.y)), 64, 384);
     glm::vec3 center = target->position();
-    GLuint map = scene_.drawMap(engine, center, 80.0f, pixels);
+    // The map is drawn again every other frame: at 30 a second it looks the same, for half the work.
+    GLuint map = mapTexture_;
+    if (!map || ++mapFrames_ % 2 == 0 || pixels != mapPixels_)
+        map = mapTexture_ = scene_.drawMap(engine, center, 80.0f, pixels);
+    mapPixels_ = pixels;
     list_->AddImage(textureId(map), im(min), im(max), ImVec2(0, 1), ImVec2(1, 0));
     list_->AddRect(im(min), im(max), IM_COL32(240, 240, 240, 230), 0.0f, 0, std::max(1.5f, 3.0f * w.scale));
     // The player at the centre, pointing where it faces.

@@ -89,6 +89,9 @@ private:
     ImFont* large_ = nullptr;               // and for large ones
     std::map<std::string, ImFont*> fonts_;  // by file; null while not loaded
     bool atlasBuilt_ = false;
+    GLuint mapTexture_ = 0;
+    int mapPixels_ = 0;
+    unsigned mapFrames_ = 0;
 };
 
 }  // namespace truant::window
