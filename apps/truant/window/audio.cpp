@@ -73,8 +73,10 @@ int Audio::play(Mix_Chunk* chunk, float volume, bool loop) {
 void Audio::update(Engine& engine) {
     for (auto& [id, f] : sources_) f.seen = false;
     engine.forEachObject([&](GameObject& o) {
-        for (auto& ref : o.getComponents<AudioSource>()) {
-            AudioSource& source = *ref;
+        for (size_t c = 0; c < o.componentCount(); ++c) {
+            auto* found = dynamic_cast<AudioSource*>(&o.component(c));
+            if (!found) continue;
+            AudioSource& source = *found;
             Followed& f = sources_[source.id()];
             f.seen = true;
             const auto& played = source.played();

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/core/engine.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/minimap.h"
 #include "platform/vehicle/vehicle_pedal.h"
@@ -40,14 +41,10 @@ std::vector<unsigned char>* readFile(const std::filesystem::path& path, std::str
     return data;
 }
 
-// Keeps the bytes of every font ImGui was given (it reads them, it does not own them).
-std::vector<std::unique_ptr<std::vector<unsigned char>>>& fontData() {
-    static std::vector<std::unique_ptr<std::vector<unsigned char>>> data;
-    return data;
-}
-
-// The font's bytes when stb_truetype can read them; null with `error` set otherwise.
-const std::vector<unsigned char>* readFont(const std::filesystem::path& path, std::string& error) {
+// The font's bytes when stb_truetype can read them, kept in `keep` (ImGui reads them and
+// does not own them); null with `error` set otherwise.
+const std::vector<unsigned char>* readFont(const std::filesystem::path& path, std::string& error,
+                                           std::vector<std::unique_ptr<std::vector<unsigned char>>>& keep) {
     std::unique_ptr<std::vector<unsigned char>> data(readFile(path, error));
     if (!data) return nullptr;
     stbtt_fontinfo info;
@@ -56,8 +53,8 @@ const std::vector<unsigned char>* readFont(const std::filesystem::path& path, st
         error = "not a TrueType font";
         return nullptr;
     }
-    fontData().push_back(std::move(data));
-    return fontData().back().get();
+    keep.push_back(std::move(data));
+    return keep.back().get();
 }
 
 ImFont* addFont(const std::vector<unsigned char>& bytes, float pixels) {
@@ -81,7 +78,7 @@ bool UiLayer::loadFonts(Engine& engine) {
         atlasBuilt_ = true;
         changed = true;
         std::string error;
-        if (const auto* bytes = readFont(files_.resolve(kGameFont), error)) {
+        if (const auto* bytes = readFont(files_.resolve(kGameFont), error, fontData_)) {
             small_ = addFont(*bytes, kSmallFontPixels);
             large_ = addFont(*bytes, kLargeFontPixels);
         } else {
@@ -91,14 +88,20 @@ bool UiLayer::loadFonts(Engine& engine) {
             small_ = large_ = atlas.AddFontDefault(&config);
         }
     }
-    // Fonts the scene's texts name, loaded the frame after they first appear.
+    // Fonts the scene's texts name, loaded the frame after they first appear; looked for
+    // again when the scene or its number of objects changes.
+    std::pair<std::string, size_t> shape{engine.scenes().activeName(), engine.objectCount()};
+    if (shape == fontsLookedFor_) return changed;
+    fontsLookedFor_ = shape;
     engine.forEachObject([&](GameObject& o) {
-        for (auto& text : o.getComponents<Text>()) {
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            auto* text = dynamic_cast<Text*>(&o.component(i));
+            if (!text) continue;
             const Font* font = text->font.get();
             if (!font || font->file.empty() || fonts_.count(font->file)) continue;
             std::string error;
             ImFont* loaded = nullptr;
-            if (const auto* bytes = readFont(files_.resolve(font->file), error))
+            if (const auto* bytes = readFont(files_.resolve(font->file), error, fontData_))
                 loaded = addFont(*bytes, kLargeFontPixels);
             else
                 files_.broken("use the font", font->file, &o, error, "drawn in the game's font");

@@ -7,7 +7,9 @@
 //
 // The same walk answers what the pointer is over, so a press lands on what is drawn on top.
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -87,7 +89,9 @@ private:
     ImDrawList* list_ = nullptr;
     ImFont* small_ = nullptr;               // the game's font for small sizes
     ImFont* large_ = nullptr;               // and for large ones
-    std::map<std::string, ImFont*> fonts_;  // by file; null while not loaded
+    std::map<std::string, ImFont*> fonts_;  // by file; null when it did not load
+    std::vector<std::unique_ptr<std::vector<unsigned char>>> fontData_;
+    std::pair<std::string, size_t> fontsLookedFor_{"", static_cast<size_t>(-1)};
     bool atlasBuilt_ = false;
     GLuint mapTexture_ = 0;
     int mapPixels_ = 0;
