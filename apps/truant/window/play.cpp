@@ -246,9 +246,9 @@ int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, boo
         return 1;
     }
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
     double played = 0.0;
     window.present();
+    auto last = Clock::now();
     while (window.pumpEvents() && !engine.quitRequested()) {
         auto now = Clock::now();
         // A long stall (the window dragged, the machine busy) counts as a quarter second.
