@@ -316,6 +316,42 @@ TEST_F(WindowTest, BrokenAssetsAreMagentaOrSilentWithOneErrorLineEachAndTheGameG
     fs::remove_all(assets, ec);
 }
 
+TEST_F(WindowTest, EachFillMethodFillsFromItsOwnSide) {
+    fs::path assets = app::makeTemporaryFolder("truant-window-fill");
+    fs::create_directories(assets / "fonts");
+    fs::copy_file(kAssets / "fonts/DejaVuSans-Bold.ttf", assets / "fonts/DejaVuSans-Bold.ttf");
+    std::ofstream(assets / "build.json") << R"({"scenes": [{"name": "Fill", "file": "fill.json"}]})";
+    auto image = [](const char* name, float x, const char* method, float fill) {
+        return std::string(R"({"name": ")") + name + R"(", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [)" +
+               std::to_string(x) + R"(, 100], "size": [300, 300]},
+              "components": [{"type": "Image", "fields": {"color": [255, 255, 255, 255], "fillMethod": ")" +
+               method + R"(", "fillAmount": )" + std::to_string(fill) + "}}]}";
+    };
+    std::ofstream(assets / "fill.json")
+        << R"({"name": "Fill", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
+               image("Horizontal", 50, "horizontal", 0.5f) + ", " + image("Vertical", 450, "vertical", 0.5f) + ", " +
+               image("Radial", 850, "radial", 0.25f) + ", " + image("Empty", 1250, "radial", 0.0f) + "]}]}";
+    auto outcome = play("step\nscreenshot fill",
+                        {"Canvas/Horizontal", "Canvas/Vertical", "Canvas/Radial", "Canvas/Empty"}, assets);
+    ASSERT_TRUE(outcome.ok) << outcome.line << ": " << outcome.message;
+    const Shot& shot = shots.at("fill");
+    // Which quarters of each image are drawn: top-left, top-right, bottom-left, bottom-right.
+    auto quarters = [&](const char* path) {
+        ScreenRect r = shot.rects.at(path);
+        std::string drawn;
+        for (glm::vec2 at :
+             {glm::vec2(0.25f, 0.25f), glm::vec2(0.75f, 0.25f), glm::vec2(0.25f, 0.75f), glm::vec2(0.75f, 0.75f)})
+            drawn += rgbAt(shot.picture, r.min + r.size * at).r > 200 ? "#" : ".";
+        return drawn;
+    };
+    EXPECT_EQ(quarters("Canvas/Horizontal"), "#.#.") << "from the left";
+    EXPECT_EQ(quarters("Canvas/Vertical"), "..##") << "from the bottom";
+    EXPECT_EQ(quarters("Canvas/Radial"), ".#..") << "clockwise from the top";
+    EXPECT_EQ(quarters("Canvas/Empty"), "....");
+    std::error_code ec;
+    fs::remove_all(assets, ec);
+}
+
 // What a script's trace is, frame by frame, headless or in the window.
 class TraceOnly : public playtest::FrontEnd {
 public:
