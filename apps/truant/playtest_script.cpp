@@ -1,5 +1,6 @@
 #include "truant/playtest_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -302,9 +303,9 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"scene", "register", "dt",    "setting", "ads",    "step",
-                                                   "run",   "until",    "click", "key",     "select", "move",
-                                                   "turn",  "velocity", "ad",    "call",    "mark",   "expect"};
+    static const std::vector<std::string> names = {
+        "scene",  "register", "dt",   "setting",  "ads", "step", "run",  "until",  "click",     "key",
+        "select", "move",     "turn", "velocity", "ad",  "call", "mark", "expect", "screenshot"};
     return names;
 }
 
@@ -418,6 +419,16 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         }
     } else if (name == "mark") {
         c.op = Op::Mark;
+    } else if (name == "screenshot") {
+        c.op = Op::Screenshot;
+        c.key = w.word("the picture's name");
+        // The name becomes NAME.png in the screenshot folder: no folders, nothing hidden.
+        bool plain = !c.key.empty() && c.key[0] != '.' && c.key.size() <= 100;
+        for (char ch : c.key)
+            plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.');
+        if (!plain)
+            fail("screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not " +
+                 inQuotes(c.key));
     } else if (name == "expect") {
         c.op = Op::Expect;
         c.expect = parseExpectation(w, "expect");

@@ -34,13 +34,7 @@ public:
     Color color;
 };
 
-class Material : public AssetBase {
-public:
-    static constexpr const char* kKind = "material";
-    const char* kind() const override { return kKind; }
-    Color color;
-    Asset<Texture> mainTexture;  // "texture" in scene files
-};
+// Materials and meshes, what the renderer draws with, are in platform/render/.
 
 enum class AnimatorParameterType { Bool, Int, Float, Trigger };
 

@@ -4,7 +4,10 @@
 #include <fstream>
 
 #include "platform/core/engine.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/scene/assets.h"
+#include "platform/ui/font.h"
 
 namespace truant::scenefiles {
 
@@ -15,8 +18,8 @@ const std::vector<std::string> kLibraryKeys = {"$schema", "assets"};
 const std::vector<std::string> kObjectKeys = {"name",     "id",    "tag",  "active",     "position",
                                               "rotation", "scale", "rect", "components", "children"};
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
-const std::vector<std::string> kAssetKinds = {"sound",    "sprite",   "texture",
-                                              "material", "template", "animation-controller"};
+const std::vector<std::string> kAssetKinds = {"sound",    "sprite", "texture",  "material",
+                                              "mesh",     "font",   "template", "animation-controller"};
 
 template <class A>
 std::unique_ptr<AssetBase> own(std::unique_ptr<A> a) {
@@ -287,8 +290,8 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
     JsonValue kindValue = entry.find("kind");
     if (!kindValue || !kindValue.isString()) {
         error(path + "/kind",
-              "an asset needs a \"kind\" (a string): sound, sprite, texture, material, template or "
-              "animation-controller");
+              "an asset needs a \"kind\" (a string): sound, sprite, texture, material, mesh, font, template "
+              "or animation-controller");
         return;
     }
     std::string kind(kindValue.str());
@@ -328,9 +331,33 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "material") {
-        checkKeys(entry, {"kind", "color", "texture"}, path, what.c_str());
+        checkKeys(entry, {"kind", "color", "texture", "worldTiling"}, path, what.c_str());
         auto a = std::make_unique<Material>();
         readColor(a->color);
+        if (JsonValue v = entry.find("worldTiling"))
+            if (FieldTraits<float>::read(v.toJson(), a->worldTiling, ctx_, path + "/worldTiling") && a->worldTiling < 0)
+                error(path + "/worldTiling", "expected a number of metres, 0 or more");
+        asset = own(std::move(a));
+    } else if (kind == "mesh") {
+        checkKeys(entry, {"kind", "primitive", "file"}, path, what.c_str());
+        auto a = std::make_unique<Mesh>();
+        JsonValue primitive = entry.find("primitive");
+        JsonValue file = entry.find("file");
+        if (primitive && file)
+            error(path, "a mesh is a \"primitive\" or a \"file\", not both");
+        else if (!primitive && !file)
+            error(path, "a mesh needs a \"primitive\" (cube, sphere, capsule, cylinder, plane, quad) or a \"file\"");
+        if (primitive) {
+            FieldTraits<MeshPrimitive>::read(primitive.toJson(), a->primitive, ctx_, path + "/primitive");
+            if (a->primitive == MeshPrimitive::none && primitive.isString() && primitive.str() == "none")
+                error(path + "/primitive", "a mesh primitive cannot be none");
+        }
+        readFile(a->file);
+        asset = own(std::move(a));
+    } else if (kind == "font") {
+        checkKeys(entry, {"kind", "file"}, path, what.c_str());
+        auto a = std::make_unique<Font>();
+        readFile(a->file);
         asset = own(std::move(a));
     } else if (kind == "animation-controller") {
         checkKeys(entry, {"kind", "parameters", "layers"}, path, what.c_str());
