@@ -602,6 +602,7 @@ void FileBuilder::readFields(Engine& engine) {
         if (tooManyErrors()) return;
     }
     if (nextComponent_ >= components_.size()) {
+        collectComponentWarnings(engine);
         stage_ = Stage::Done;
         // The document is no longer needed: free it now rather than with the job.
         components_.clear();
@@ -612,6 +613,7 @@ void FileBuilder::readFields(Engine& engine) {
 void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
     Component* c = engine.component(p.id);
     if (!c) return;
+    if (collectWarnings && p.type->sceneWarnings) toWarn_.push_back({p.id, p.type, p.path});
     currentScope_ = p.scope;
     if (p.enabled) {
         if (p.enabled.isBool())
@@ -637,6 +639,21 @@ void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
             error(path, std::string("cannot read the value: ") + e.what());
         }
     }
+}
+
+// Once every field is read, so that a component sees the references the file sets.
+void FileBuilder::collectComponentWarnings(Engine& engine) {
+    for (auto& w : toWarn_) {
+        Component* c = engine.component(w.id);
+        if (!c) continue;
+        try {
+            for (auto& message : w.type->sceneWarnings(*c))
+                warnings_.push_back(ctx_.file + ": " + w.path + ": " + message);
+        } catch (const std::exception& e) {
+            warnings_.push_back(ctx_.file + ": " + w.path + ": cannot check the " + w.type->name + ": " + e.what());
+        }
+    }
+    toWarn_.clear();
 }
 
 void FileBuilder::discard(Engine& engine) {
