@@ -39,6 +39,7 @@ enum class KeyAction { Down, Up, Tap };
 enum class Check {
     Shown,
     Hidden,
+    Gone,
     Active,
     Inactive,
     Enabled,
