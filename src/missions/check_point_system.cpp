@@ -391,6 +391,9 @@ std::vector<std::string> CheckPointSystem::sceneWarnings() const {
                 } else if (op->arg != ArgKind::None) {
                     warnings.push_back("a CallAFunction task calls \"" + funcionname +
                                        "\", which takes an argument: name an operation without one");
+                } else if (funcionname == "PerformAction" || funcionname == "ObjectiveCompletion") {
+                    warnings.push_back("a CallAFunction task calling \"" + funcionname +
+                                       "\" comes back to itself, and the call is refused: name another operation");
                 }
                 break;
             }

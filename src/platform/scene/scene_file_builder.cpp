@@ -36,6 +36,29 @@ struct TemplateCleanup {
     }
 };
 
+// Whether JSON path `a` comes before `b` in the file: token by token, array indexes as numbers.
+bool pathBefore(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        size_t ei = a.find('/', i + 1), ej = b.find('/', j + 1);
+        std::string_view ta =
+            std::string_view(a).substr(i + 1, ei == std::string::npos ? std::string::npos : ei - i - 1);
+        std::string_view tb =
+            std::string_view(b).substr(j + 1, ej == std::string::npos ? std::string::npos : ej - j - 1);
+        if (ta != tb) {
+            bool numbers = !ta.empty() && !tb.empty() && std::all_of(ta.begin(), ta.end(), ::isdigit) &&
+                           std::all_of(tb.begin(), tb.end(), ::isdigit);
+            if (numbers && ta.size() != tb.size()) return ta.size() < tb.size();
+            return ta < tb;
+        }
+        if (ei == std::string::npos || ej == std::string::npos)
+            return ei == std::string::npos && ej != std::string::npos;
+        i = ei;
+        j = ej;
+    }
+    return a.size() < b.size();
+}
+
 }  // namespace
 
 std::string pointerToken(const std::string& key) {
@@ -643,6 +666,9 @@ void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
 
 // Once every field is read, so that a component sees the references the file sets.
 void FileBuilder::collectComponentWarnings(Engine& engine) {
+    // In the order of the file: objects are created a level at a time, children after.
+    std::stable_sort(toWarn_.begin(), toWarn_.end(),
+                     [](const WarnedComponent& a, const WarnedComponent& b) { return pathBefore(a.path, b.path); });
     for (auto& w : toWarn_) {
         Component* c = engine.component(w.id);
         if (!c) continue;
