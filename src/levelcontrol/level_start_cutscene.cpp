@@ -25,7 +25,9 @@ glm::vec3 slerpPositions(glm::vec3 from, glm::vec3 to, float t) {
     glm::vec3 axis = glm::cross(a, b);
     if (glm::length(axis) < 1e-6f) {
         if (angle < 1e-3f) return from + (to - from) * t;  // the same direction
-        axis = std::abs(a.y) < 0.99f ? glm::cross(a, kUp) : glm::cross(a, glm::vec3(1.0f, 0.0f, 0.0f));
+        // Opposite directions: turn about the part of the vertical square to them.
+        glm::vec3 up = kUp - glm::dot(kUp, a) * a;
+        axis = glm::length(up) > 1e-3f ? up : glm::vec3(1.0f, 0.0f, 0.0f);
     }
     glm::vec3 direction = glm::angleAxis(angle * t, glm::normalize(axis)) * a;
     return direction * (fromLength + (toLength - fromLength) * t);

@@ -35,7 +35,7 @@ public:
 
 // Spherical interpolation of two positions taken as vectors from the world origin: the
 // direction turns along the great circle between them and the length changes linearly.
-// Opposite directions turn about the world's vertical axis (or, for vertical ones, x).
+// Opposite directions turn about the vertical (its part square to them; for vertical ones, about x).
 glm::vec3 slerpPositions(glm::vec3 from, glm::vec3 to, float t);
 
 }  // namespace truant
