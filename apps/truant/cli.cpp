@@ -251,7 +251,15 @@ int checkFiles(const Arguments& a, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!assets.empty() && fs::exists(assets / "library.json", ec))
         add(scenefiles::loadLibrary(engine, assets / "library.json"));
-    for (auto& file : a.positional) add(scenefiles::check(engine, file));
+    std::vector<std::string> warnings;
+    for (auto& file : a.positional) {
+        std::vector<std::string> more;
+        add(scenefiles::check(engine, file, &more));
+        for (auto& w : more)
+            if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    }
+    // Warnings are settings that cannot work in play; they leave the exit status alone.
+    for (auto& w : warnings) out << "warning: " << w << "\n";
     for (auto& e : errors) out << e << "\n";
     return errors.empty() ? 0 : 1;
 }

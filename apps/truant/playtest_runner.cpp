@@ -456,6 +456,12 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 return "expected " + inQuotes(e.object) + (want ? " shown" : " hidden") + ", found it " +
                        (shown ? "shown" : "hidden");
             }
+            case Check::Gone: {
+                GameObject* o = engine_.findByPath(e.object);
+                if (!o) return std::nullopt;
+                return "expected no object at " + inQuotes(e.object) + ", found one" +
+                       (o->removalPending() ? " (it goes at the end of the frame)" : "");
+            }
             case Check::Active:
             case Check::Inactive: {
                 bool want = e.check == Check::Active;

@@ -227,8 +227,8 @@ std::string eventPattern(Words& w, const std::string& command) {
 
 const std::vector<std::string>& checkNames() {
     static const std::vector<std::string> names = {
-        "shown", "hidden",  "active", "inactive", "enabled",  "disabled", "text",     "field", "timescale",
-        "scene", "setting", "tag",    "position", "rotation", "seen",     "not-seen", "count", "order"};
+        "shown", "hidden",  "gone", "active",   "inactive", "enabled", "disabled", "text",  "field", "timescale",
+        "scene", "setting", "tag",  "position", "rotation", "seen",    "not-seen", "count", "order"};
     return names;
 }
 
@@ -242,6 +242,9 @@ Expectation parseExpectation(Words& w, const std::string& command) {
                   : kind == "hidden" ? Check::Hidden
                   : kind == "active" ? Check::Active
                                      : Check::Inactive;
+        e.object = w.object();
+    } else if (kind == "gone") {
+        e.check = Check::Gone;
         e.object = w.object();
     } else if (kind == "enabled" || kind == "disabled") {
         e.check = kind == "enabled" ? Check::Enabled : Check::Disabled;

@@ -40,6 +40,7 @@ enum class KeyAction { Down, Up, Tap };
 enum class Check {
     Shown,
     Hidden,
+    Gone,
     Active,
     Inactive,
     Enabled,

@@ -39,6 +39,29 @@ struct TemplateCleanup {
     }
 };
 
+// Whether JSON path `a` comes before `b` in the file: token by token, array indexes as numbers.
+bool pathBefore(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        size_t ei = a.find('/', i + 1), ej = b.find('/', j + 1);
+        std::string_view ta =
+            std::string_view(a).substr(i + 1, ei == std::string::npos ? std::string::npos : ei - i - 1);
+        std::string_view tb =
+            std::string_view(b).substr(j + 1, ej == std::string::npos ? std::string::npos : ej - j - 1);
+        if (ta != tb) {
+            bool numbers = !ta.empty() && !tb.empty() && std::all_of(ta.begin(), ta.end(), ::isdigit) &&
+                           std::all_of(tb.begin(), tb.end(), ::isdigit);
+            if (numbers && ta.size() != tb.size()) return ta.size() < tb.size();
+            return ta < tb;
+        }
+        if (ei == std::string::npos || ej == std::string::npos)
+            return ei == std::string::npos && ej != std::string::npos;
+        i = ei;
+        j = ej;
+    }
+    return a.size() < b.size();
+}
+
 }  // namespace
 
 std::string pointerToken(const std::string& key) {
@@ -629,6 +652,7 @@ void FileBuilder::readFields(Engine& engine) {
         if (tooManyErrors()) return;
     }
     if (nextComponent_ >= components_.size()) {
+        collectComponentWarnings(engine);
         stage_ = Stage::Done;
         // The document is no longer needed: free it now rather than with the job.
         components_.clear();
@@ -639,6 +663,7 @@ void FileBuilder::readFields(Engine& engine) {
 void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
     Component* c = engine.component(p.id);
     if (!c) return;
+    if (collectWarnings && p.type->sceneWarnings) toWarn_.push_back({p.id, p.type, p.path});
     currentScope_ = p.scope;
     if (p.enabled) {
         if (p.enabled.isBool())
@@ -664,6 +689,24 @@ void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
             error(path, std::string("cannot read the value: ") + e.what());
         }
     }
+}
+
+// Once every field is read, so that a component sees the references the file sets.
+void FileBuilder::collectComponentWarnings(Engine& engine) {
+    // In the order of the file: objects are created a level at a time, children after.
+    std::stable_sort(toWarn_.begin(), toWarn_.end(),
+                     [](const WarnedComponent& a, const WarnedComponent& b) { return pathBefore(a.path, b.path); });
+    for (auto& w : toWarn_) {
+        Component* c = engine.component(w.id);
+        if (!c) continue;
+        try {
+            for (auto& message : w.type->sceneWarnings(*c))
+                warnings_.push_back(ctx_.file + ": " + w.path + ": " + message);
+        } catch (const std::exception& e) {
+            warnings_.push_back(ctx_.file + ": " + w.path + ": cannot check the " + w.type->name + ": " + e.what());
+        }
+    }
+    toWarn_.clear();
 }
 
 void FileBuilder::discard(Engine& engine) {

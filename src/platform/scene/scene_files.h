@@ -34,7 +34,10 @@ std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text);
 
 // Validates files (scenes, build lists and the scenes they name, the library) without
 // changing the running game. Scenes are checked against the engine's shared assets.
-std::vector<std::string> check(Engine& engine, const std::filesystem::path& file);
+// Returns the errors; `warnings`, if given, receives what the scenes' component types
+// warn about (settings that cannot work at run time).
+std::vector<std::string> check(Engine& engine, const std::filesystem::path& file,
+                               std::vector<std::string>* warnings = nullptr);
 
 // The JSON Schema of scene files, from every registered component type and its fields.
 nlohmann::json schema();
