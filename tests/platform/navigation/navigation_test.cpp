@@ -282,7 +282,9 @@ TEST_F(NavigationTest, BuildsAreTheSameEveryTime) {
         const dtMeshTile* ta = a.getTile(i);
         const dtMeshTile* tb = b.getTile(i);
         ASSERT_EQ(ta->dataSize, tb->dataSize) << "tile " << i;
-        if (ta->dataSize) EXPECT_EQ(std::memcmp(ta->data, tb->data, ta->dataSize), 0) << "tile " << i;
+        if (ta->dataSize) {
+            EXPECT_EQ(std::memcmp(ta->data, tb->data, ta->dataSize), 0) << "tile " << i;
+        }
     }
 }
 
