@@ -100,14 +100,22 @@ std::vector<BuildEntry> readBuildList(const json& doc, const std::filesystem::pa
     return entries;
 }
 
+std::vector<BuiltSceneCheck>& builtSceneChecks() {
+    static std::vector<BuiltSceneCheck> checks;
+    return checks;
+}
+
 std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc,
                                     std::string* declaredName) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Scene);
     b.requireFiles = true;
     b.buildAll(engine);
     if (declaredName) *declaredName = b.sceneName();
+    std::vector<std::string> errors = b.errors();
+    if (errors.empty())
+        for (auto& check : builtSceneChecks()) check(engine, file.string(), b.roots(), errors);
     b.discard(engine);
-    return b.errors();
+    return errors;
 }
 
 std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc) {
@@ -119,6 +127,11 @@ std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::pat
 }
 
 }  // namespace
+
+bool addBuiltSceneCheck(BuiltSceneCheck check) {
+    builtSceneChecks().push_back(std::move(check));
+    return true;
+}
 
 std::vector<std::string> loadLibrary(Engine& engine, const std::filesystem::path& file) {
     std::error_code ec;

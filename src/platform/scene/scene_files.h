@@ -2,6 +2,7 @@
 // Scene files (docs/scene-format.md): loading, checking, the build's scene list, the
 // shared asset library and the JSON Schema generated from the type registry.
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text);
 // Validates files (scenes, build lists and the scenes they name, the library) without
 // changing the running game. Scenes are checked against the engine's shared assets.
 std::vector<std::string> check(Engine& engine, const std::filesystem::path& file);
+
+// A check of a scene file that has been built without joining the game: `roots` are its
+// root objects (detached: no component has run). Each problem is one line added to
+// `errors`, naming `file`. Other parts of the engine add theirs once, at start-up.
+using BuiltSceneCheck = std::function<void(Engine& engine, const std::string& file, const std::vector<ObjectId>& roots,
+                                           std::vector<std::string>& errors)>;
+bool addBuiltSceneCheck(BuiltSceneCheck check);
 
 // The JSON Schema of scene files, from every registered component type and its fields.
 nlohmann::json schema();

@@ -11,7 +11,10 @@
 #include "platform/navigation/walkable_surface.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/scene_files.h"
 #include "support/harness.h"
+
+#include <fstream>
 
 namespace truant {
 namespace {
@@ -336,6 +339,26 @@ TEST_F(NavigationTest, ASceneThatLoadsBuildsItsMeshOnce) {
     EXPECT_TRUE(engine.findByPath("Walker")->getComponent<NavMeshAgent>()->isOnNavMesh());
     runFor(1.0);
     EXPECT_EQ(world().buildCount(), 1);
+}
+
+TEST_F(NavigationTest, CheckingASceneReportsAgentsOffTheMesh) {
+    // The guard of the second level stands on its own level's ground, which is switched
+    // off in the file; the lost one stands beside every floor.
+    const char* text = R"({"name": "Check", "objects": [
+        {"name": "Level 1", "children": [
+            {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [20, 1, 20]}}]},
+            {"name": "Guard", "position": [3, 0, 3], "components": [{"type": "NavMeshAgent"}]},
+            {"name": "Lost", "position": [30, 0, 0], "components": [{"type": "NavMeshAgent"}]}]},
+        {"name": "Level 2", "active": false, "children": [
+            {"name": "Ground", "position": [100, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [20, 1, 20]}}]},
+            {"name": "Guard", "position": [100, 0, 0], "components": [{"type": "NavMeshAgent"}]}]}]})";
+    std::filesystem::path file = dataDir / "check.json";
+    std::ofstream(file) << text;
+    auto errors = scenefiles::check(engine, file);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], file.string() +
+                             ": the NavMeshAgent on \"Level 1/Lost\" at (30, 0, 0) stands off the navigation mesh; the "
+                             "nearest walkable point is (9.4, 0, 0), 20.6 m away");
 }
 
 }  // namespace
