@@ -77,6 +77,11 @@ struct AgentEntry {
     glm::vec3 target{0.0f};    // the destination on the mesh
     uint64_t remainingStep = ~0ull;
     float remaining = 0.0f;
+    // The whole straight path worked out last, each corner with the length from it to the
+    // end: while the agent walks towards one of them, its remaining distance costs no query.
+    std::vector<glm::vec3> corners;
+    std::vector<float> fromCorner;
+    glm::vec3 cornersEnd{0.0f};
 };
 
 struct NavigationWorld::Impl {
@@ -166,7 +171,7 @@ struct NavigationWorld::Impl {
         p.height = usableOr(a.height, 2.0f, 0.1f);
         p.maxAcceleration = usableOr(a.acceleration, 8.0f, 0.0f);
         p.maxSpeed = a.isStopped ? 0.0f : usableOr(a.speed, 3.5f, 0.0f);
-        p.collisionQueryRange = p.radius * 12.0f;
+        p.collisionQueryRange = p.radius * 8.0f;
         p.pathOptimizationRange = p.radius * 30.0f;
         p.separationWeight = 2.0f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
@@ -183,7 +188,7 @@ struct NavigationWorld::Impl {
 
     // A crowd that holds every agent at its size; a new one places every agent again.
     void ensureCrowd() {
-        float radius = 0.5f;
+        float radius = 1.0f;  // also the cell of its neighbour grid: three radii
         for (auto& a : agents)
             if (auto* c = component(*a)) radius = std::max(radius, paramsOf(*c).radius);
         int wanted = kFirstCrowd;
@@ -386,25 +391,49 @@ struct NavigationWorld::Impl {
         if (a.coasting || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0)
             return glm::distance(vec(ag->npos), a.target);
         if (a.remainingStep == steps) return a.remaining;
-        constexpr int kMostCorners = 256;
-        float corners[kMostCorners * 3];
-        int count = 0;
-        float total = 0.0f;
-        if (dtStatusSucceed(query->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
-                                                    ag->corridor.getPathCount(), corners, nullptr, nullptr, &count,
-                                                    kMostCorners))) {
-            glm::vec3 from = vec(ag->npos);
-            for (int i = 0; i < count; ++i) {
-                glm::vec3 to = vec(&corners[3 * i]);
-                total += glm::distance(from, to);
-                from = to;
-            }
-        } else {
-            total = glm::distance(vec(ag->npos), a.target);
-        }
-        a.remaining = total;
+        a.remaining = alongPath(a, *ag);
         a.remainingStep = steps;
-        return total;
+        return a.remaining;
+    }
+
+    float alongPath(AgentEntry& a, const dtCrowdAgent& ag) {
+        glm::vec3 here = vec(ag.npos);
+        if (ag.ncorners == 0) return glm::distance(here, vec(ag.corridor.getTarget()));
+        // The corners in sight reach the end.
+        if (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) {
+            float total = 0.0f;
+            for (int i = 0; i < ag.ncorners; ++i) {
+                glm::vec3 corner = vec(&ag.cornerVerts[3 * i]);
+                total += glm::distance(here, corner);
+                here = corner;
+            }
+            return total;
+        }
+        glm::vec3 next = vec(ag.cornerVerts);
+        glm::vec3 end = vec(ag.corridor.getTarget());
+        auto known = [&]() -> std::optional<float> {
+            if (glm::distance(a.cornersEnd, end) > 1e-4f) return std::nullopt;
+            for (size_t i = 0; i < a.corners.size(); ++i)
+                if (glm::distance(a.corners[i], next) < 1e-3f) return glm::distance(here, next) + a.fromCorner[i];
+            return std::nullopt;
+        };
+        if (auto d = known()) return *d;
+        constexpr int kMostCorners = 256;
+        float points[kMostCorners * 3];
+        int count = 0;
+        a.corners.clear();
+        a.fromCorner.clear();
+        a.cornersEnd = end;
+        if (dtStatusFailed(query->findStraightPath(ag.npos, ag.corridor.getTarget(), ag.corridor.getPath(),
+                                                   ag.corridor.getPathCount(), points, nullptr, nullptr, &count,
+                                                   kMostCorners)))
+            return glm::distance(here, end);
+        for (int i = 0; i < count; ++i) a.corners.push_back(vec(&points[3 * i]));
+        a.fromCorner.assign(a.corners.size(), 0.0f);
+        for (size_t i = a.corners.size(); i-- > 1;)
+            a.fromCorner[i - 1] = a.fromCorner[i] + glm::distance(a.corners[i - 1], a.corners[i]);
+        if (auto d = known()) return *d;
+        return a.corners.empty() ? glm::distance(here, end) : glm::distance(here, a.corners[0]) + a.fromCorner[0];
     }
 
     AgentEntry* entry(const NavMeshAgent& c) const {
