@@ -13,8 +13,8 @@ void NM_Patrol::start() {
 void NM_Patrol::update() {
     if (!agent || points.empty()) {
         if (!reported_)
-            Log::error("NM_Patrol on \"" + gameObject().path() + "\": " +
-                       (agent ? "no patrol points are set" : "there is no NavMeshAgent on it") +
+            Log::error("NM_Patrol on \"" + gameObject().path() +
+                       "\": " + (agent ? "no patrol points are set" : "there is no NavMeshAgent on it") +
                        "; it stays where it is");
         reported_ = true;
     } else if (!agent->pathPending() && agent->remainingDistance() < 0.5f && !go) {

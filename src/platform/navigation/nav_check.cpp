@@ -1,10 +1,10 @@
 // `truant check` builds each scene's navigation mesh and reports the agents that stand
 // off it. Every object counts as active: a level scene switches its levels on at run
 // time, and each level's agents stand on that level's ground.
-#include <cmath>
-#include <glm/geometric.hpp>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+#include <cmath>
+#include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/navigation/nav_mesh_agent.h"
@@ -62,8 +62,7 @@ void checkAgentsOnMesh(Engine& engine, const std::string& file, const std::vecto
         float far[3] = {1e4f, 1e4f, 1e4f};
         if (dtStatusSucceed(query->findNearestPoly(&lifted.x, far, &filter, &ref, nearest)) && ref) {
             glm::vec3 n(nearest[0], nearest[1] - lift, nearest[2]);
-            hint = "; the nearest walkable point is " + describe(n) + ", " + metres(glm::distance(n, at)) +
-                   " m away";
+            hint = "; the nearest walkable point is " + describe(n) + ", " + metres(glm::distance(n, at)) + " m away";
         }
         errors.push_back(where + " stands off the navigation mesh" + hint);
     }

@@ -11,14 +11,14 @@ namespace truant {
 
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;            // the fastest it walks, metres per second
-    float angularSpeed = 120.0f;   // degrees per second it turns to face where it walks
-    float acceleration = 8.0f;     // metres per second squared, speeding up and braking
-    float stoppingDistance = 0.0f; // it stops this far from its destination
-    float radius = 0.5f;           // it keeps this far from other agents
+    float speed = 3.5f;             // the fastest it walks, metres per second
+    float angularSpeed = 120.0f;    // degrees per second it turns to face where it walks
+    float acceleration = 8.0f;      // metres per second squared, speeding up and braking
+    float stoppingDistance = 0.0f;  // it stops this far from its destination
+    float radius = 0.5f;            // it keeps this far from other agents
     float height = 2.0f;
-    bool autoBraking = true;       // slow down before the destination (else: arrive at full speed)
-    bool isStopped = false;        // brakes and stands, keeping its path, while set
+    bool autoBraking = true;  // slow down before the destination (else: arrive at full speed)
+    bool isStopped = false;   // brakes and stands, keeping its path, while set
     // Written by the navigation step: world units per second.
     glm::vec3 velocity{0.0f};
 

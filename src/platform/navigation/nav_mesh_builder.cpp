@@ -100,8 +100,10 @@ void binTriangles(const NavGeometry& g, Grid& grid) {
         auto tileOf = [&](float w, float origin, int count) {
             return std::clamp(static_cast<int>(std::floor((w - origin) / grid.tileWorld)), 0, count - 1);
         };
-        int x0 = tileOf(lo[0] - border, grid.bmin[0], grid.tilesX), x1 = tileOf(hi[0] + border, grid.bmin[0], grid.tilesX);
-        int z0 = tileOf(lo[1] - border, grid.bmin[2], grid.tilesZ), z1 = tileOf(hi[1] + border, grid.bmin[2], grid.tilesZ);
+        int x0 = tileOf(lo[0] - border, grid.bmin[0], grid.tilesX),
+            x1 = tileOf(hi[0] + border, grid.bmin[0], grid.tilesX);
+        int z0 = tileOf(lo[1] - border, grid.bmin[2], grid.tilesZ),
+            z1 = tileOf(hi[1] + border, grid.bmin[2], grid.tilesZ);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
                 grid.trianglesOfTile[static_cast<size_t>(z) * grid.tilesX + x].push_back(static_cast<int>(t));
@@ -124,7 +126,8 @@ TileResult buildTile(const NavGeometry& g, const Grid& grid, const NavMeshBuildS
     rcContext ctx(false);
     std::vector<int> tris;
     tris.reserve(ids.size() * 3);
-    for (int t : ids) tris.insert(tris.end(), &g.triangles[3 * static_cast<size_t>(t)], &g.triangles[3 * static_cast<size_t>(t)] + 3);
+    for (int t : ids)
+        tris.insert(tris.end(), &g.triangles[3 * static_cast<size_t>(t)], &g.triangles[3 * static_cast<size_t>(t)] + 3);
     const int nt = static_cast<int>(ids.size());
     const int nv = static_cast<int>(g.vertices.size() / 3);
     std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
@@ -241,8 +244,9 @@ BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads) {
         cell *= 1.5f;
     }
     if (cell != out.settings.cellSize) {
-        out.problems.push_back("navigation: the level is too large for cells of " + formatNumber(out.settings.cellSize) +
-                               " m; cells of " + formatNumber(cell) + " m are used");
+        out.problems.push_back("navigation: the level is too large for cells of " +
+                               formatNumber(out.settings.cellSize) + " m; cells of " + formatNumber(cell) +
+                               " m are used");
         out.settings.cellSize = cell;
     }
     grid.config = tileConfig(out.settings);

@@ -18,10 +18,10 @@ struct NavMeshDeleter {
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
 struct BuiltNavMesh {
-    NavMeshPtr mesh;                 // null when there was nothing walkable to build from
-    NavMeshBuildSettings settings;   // the ones used
+    NavMeshPtr mesh;                    // null when there was nothing walkable to build from
+    NavMeshBuildSettings settings;      // the ones used
     std::vector<std::string> problems;  // for the log: settings replaced, tiles too large
-    int tiles = 0;                   // tiles with polygons
+    int tiles = 0;                      // tiles with polygons
     int polygons = 0;
 };
 

@@ -62,7 +62,7 @@ bool pending(unsigned char state) {
 
 struct AgentEntry {
     ComponentId id;
-    int index = -1;             // in the crowd; -1 while not on the mesh
+    int index = -1;              // in the crowd; -1 while not on the mesh
     bool placingFailed = false;  // the last try to put it on the mesh found none near
     bool warned = false;
     bool hasWritten = false;
@@ -73,8 +73,8 @@ struct AgentEntry {
     glm::vec3 destination{0.0f};  // as asked
     bool requested = false;       // asked since the last step
     bool arrived = false;
-    bool coasting = false;     // without auto-braking: the last stretch at full speed
-    glm::vec3 target{0.0f};    // the destination on the mesh
+    bool coasting = false;   // without auto-braking: the last stretch at full speed
+    glm::vec3 target{0.0f};  // the destination on the mesh
     uint64_t remainingStep = ~0ull;
     float remaining = 0.0f;
     // The whole straight path worked out last, each corner with the length from it to the
