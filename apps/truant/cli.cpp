@@ -19,9 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage = R"(truant: the game, headless, and its playtest runner
+constexpr const char* kUsage = R"(truant: the game, in a window or headless, and its playtest runner
 
 usage:
+  truant play [--size WxH] [--fullscreen] [--mute] [--no-vsync] [--frame-times] [--scene NAME|FILE]
+              [--seconds S] [--data-dir DIR] [--assets DIR] [--trace FILE]
+  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--data-dir DIR]
+              [--assets DIR] [--trace FILE]
+      Opens the game in a window (1280x720 unless --size; F3 shows frame times) from the
+      build's first scene, until it is closed (or for S seconds). With --script the
+      playtest drives the window and every "screenshot NAME" saves DIR/NAME.png. Without a
+      display it says so and runs headless (as run, for 30 seconds, or as test).
   truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--data-dir DIR] [--trace FILE] [--assets DIR]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)
       for S seconds of frame time (default 10) in frames of S (default 1/60), or until
@@ -243,7 +251,15 @@ int checkFiles(const Arguments& a, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!assets.empty() && fs::exists(assets / "library.json", ec))
         add(scenefiles::loadLibrary(engine, assets / "library.json"));
-    for (auto& file : a.positional) add(scenefiles::check(engine, file));
+    std::vector<std::string> warnings;
+    for (auto& file : a.positional) {
+        std::vector<std::string> more;
+        add(scenefiles::check(engine, file, &more));
+        for (auto& w : more)
+            if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    }
+    // Warnings are settings that cannot work in play; they leave the exit status alone.
+    for (auto& w : warnings) out << "warning: " << w << "\n";
     for (auto& e : errors) out << e << "\n";
     return errors.empty() ? 0 : 1;
 }

@@ -185,7 +185,7 @@ struct Drift : EngineModule {
 
 }  // namespace
 
-Interpreter::Interpreter(Engine& engine) : engine_(engine) {
+Interpreter::Interpreter(Engine& engine, FrontEnd* frontEnd) : engine_(engine), frontEnd_(frontEnd) {
     traceToken_ = engine_.addTraceSink([this](uint64_t frame, double, const std::string& event) {
         window_.push_back({frame, event});
     });
@@ -262,6 +262,7 @@ void Interpreter::loadScene(const SceneRef& scene) {
 
 void Interpreter::frame() {
     engine_.frame(dt_);
+    if (frontEnd_) frontEnd_->afterFrame(dt_);
     // A tapped key went down in the frame just run; it comes up in the next one.
     for (Key k : tapsToRelease_) engine_.input().releaseKey(k);
     tapsToRelease_.clear();
@@ -432,6 +433,11 @@ void Interpreter::execute(const Command& c) {
         case Op::Expect:
             if (auto why = evaluate(c.expect)) fail(*why);
             break;
+        case Op::Screenshot:
+            if (frontEnd_)
+                if (std::string why = frontEnd_->screenshot(c.key); !why.empty())
+                    fail("screenshot " + c.key + ": " + why);
+            break;
     }
 }
 
@@ -449,6 +455,12 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                 if (shown == want) return std::nullopt;
                 return "expected " + inQuotes(e.object) + (want ? " shown" : " hidden") + ", found it " +
                        (shown ? "shown" : "hidden");
+            }
+            case Check::Gone: {
+                GameObject* o = engine_.findByPath(e.object);
+                if (!o) return std::nullopt;
+                return "expected no object at " + inQuotes(e.object) + ", found one" +
+                       (o->removalPending() ? " (it goes at the end of the frame)" : "");
             }
             case Check::Active:
             case Check::Inactive: {
@@ -597,7 +609,12 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 
     fs::path dataDir = options.dataDir ? *options.dataDir : app::makeTemporaryFolder("truant-playtest");
     Outcome outcome;
-    {
+    auto removeFreshStore = [&] {
+        if (options.dataDir) return;
+        std::error_code ec;
+        fs::remove_all(dataDir, ec);
+    };
+    try {
         Engine engine;
         engine.settings().open(dataDir);
         auto errors = app::prepareGame(engine, options.assetsDir);
@@ -606,14 +623,15 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
             if (errors.size() > 1) outcome.message += " (and " + std::to_string(errors.size() - 1) + " more)";
         } else {
             if (options.prepare) options.prepare(engine);
-            Interpreter interpreter(engine);
+            std::unique_ptr<FrontEnd> frontEnd = options.frontEnd ? options.frontEnd(engine) : nullptr;
+            Interpreter interpreter(engine, frontEnd.get());
             outcome = interpreter.run(script);
         }
+    } catch (...) {
+        removeFreshStore();
+        throw;
     }
-    if (!options.dataDir) {
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
-    }
+    removeFreshStore();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +32,20 @@ struct TraceEvent {
     std::string text;
 };
 
+// Something that shows the game while a script runs it (the window): told after each
+// frame, and asked for a picture at each `screenshot`. It is made after the game's assets
+// are loaded and goes before the engine does.
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    virtual void afterFrame(double frameSeconds) {}
+    // Empty when the picture was saved (or there is nowhere to save it); else the reason.
+    virtual std::string screenshot(const std::string& name) { return ""; }
+};
+
 class Interpreter {
 public:
-    explicit Interpreter(Engine& engine);
+    explicit Interpreter(Engine& engine, FrontEnd* frontEnd = nullptr);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
@@ -55,6 +67,7 @@ private:
     std::string since() const;
 
     Engine& engine_;
+    FrontEnd* frontEnd_ = nullptr;
     int traceToken_ = 0;
     std::vector<TraceEvent> window_;
     int markLine_ = 0;
@@ -64,9 +77,10 @@ private:
 };
 
 struct GameOptions {
-    std::filesystem::path assetsDir;               // library.json, build.json; empty: none
-    std::optional<std::filesystem::path> dataDir;  // the settings folder; none: a fresh temporary one
-    std::function<void(Engine&)> prepare;          // more set-up after the assets (tests)
+    std::filesystem::path assetsDir;                             // library.json, build.json; empty: none
+    std::optional<std::filesystem::path> dataDir;                // the settings folder; none: a fresh temporary one
+    std::function<void(Engine&)> prepare;                        // more set-up after the assets (tests)
+    std::function<std::unique_ptr<FrontEnd>(Engine&)> frontEnd;  // none: headless
 };
 
 // A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.

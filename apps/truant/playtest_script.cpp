@@ -1,5 +1,6 @@
 #include "truant/playtest_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -226,8 +227,8 @@ std::string eventPattern(Words& w, const std::string& command) {
 
 const std::vector<std::string>& checkNames() {
     static const std::vector<std::string> names = {
-        "shown", "hidden",  "active", "inactive", "enabled",  "disabled", "text",     "field", "timescale",
-        "scene", "setting", "tag",    "position", "rotation", "seen",     "not-seen", "count", "order"};
+        "shown", "hidden",  "gone", "active",   "inactive", "enabled", "disabled", "text",  "field", "timescale",
+        "scene", "setting", "tag",  "position", "rotation", "seen",    "not-seen", "count", "order"};
     return names;
 }
 
@@ -241,6 +242,9 @@ Expectation parseExpectation(Words& w, const std::string& command) {
                   : kind == "hidden" ? Check::Hidden
                   : kind == "active" ? Check::Active
                                      : Check::Inactive;
+        e.object = w.object();
+    } else if (kind == "gone") {
+        e.check = Check::Gone;
         e.object = w.object();
     } else if (kind == "enabled" || kind == "disabled") {
         e.check = kind == "enabled" ? Check::Enabled : Check::Disabled;
@@ -302,9 +306,9 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"scene", "register", "dt",    "setting", "ads",    "step",
-                                                   "run",   "until",    "click", "key",     "select", "move",
-                                                   "turn",  "velocity", "ad",    "call",    "mark",   "expect"};
+    static const std::vector<std::string> names = {
+        "scene",  "register", "dt",   "setting",  "ads", "step", "run",  "until",  "click",     "key",
+        "select", "move",     "turn", "velocity", "ad",  "call", "mark", "expect", "screenshot"};
     return names;
 }
 
@@ -418,6 +422,16 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         }
     } else if (name == "mark") {
         c.op = Op::Mark;
+    } else if (name == "screenshot") {
+        c.op = Op::Screenshot;
+        c.key = w.word("the picture's name");
+        // The name becomes NAME.png in the screenshot folder: no folders, nothing hidden.
+        bool plain = !c.key.empty() && c.key[0] != '.' && c.key.size() <= 100;
+        for (char ch : c.key)
+            plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.');
+        if (!plain)
+            fail("screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not " +
+                 inQuotes(c.key));
     } else if (name == "expect") {
         c.op = Op::Expect;
         c.expect = parseExpectation(w, "expect");

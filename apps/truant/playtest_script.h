@@ -31,6 +31,7 @@ enum class Op {
     Click, Key, Select, Move, Turn, Velocity, // acting like a player
     AdWatched, Call,                          // acting like the platform
     Mark, Expect,
+    Screenshot,                               // the window saves its picture; headless, nothing
 };
 // clang-format on
 
@@ -39,6 +40,7 @@ enum class KeyAction { Down, Up, Tap };
 enum class Check {
     Shown,
     Hidden,
+    Gone,
     Active,
     Inactive,
     Enabled,
@@ -82,7 +84,7 @@ struct Command {
     int line = 0;
     Op op = Op::Mark;
     std::string object;            // object path (click, select, move, turn, velocity, call)
-    std::string key;               // setting key
+    std::string key;               // setting key; screenshot name
     std::vector<SceneRef> scenes;  // scene (one), register (one or more)
     double seconds = 0.0;          // dt, run, until's limit
     long long integer = 0;         // step count, setting value, ads placement, select index

@@ -1,6 +1,7 @@
 #pragma once
 // The level-start cutscene camera. The level manager switches its object on and off and
-// reads IsSkipAble; the camera's own movement is added with the camera work.
+// reads IsSkipAble; while it is on, the camera moves toward, away from or around its
+// target once per frame, in game time, or an animation on the object moves it.
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.h"
@@ -27,6 +28,14 @@ public:
     bool UseLookAt = false;
     bool IsSkipAble = false;
     glm::vec3 offset{0.0f};
+
+    void start() override;
+    void update() override;
 };
+
+// Spherical interpolation of two positions taken as vectors from the world origin: the
+// direction turns along the great circle between them and the length changes linearly.
+// Opposite directions turn about the vertical (its part square to them; for vertical ones, about x).
+glm::vec3 slerpPositions(glm::vec3 from, glm::vec3 to, float t);
 
 }  // namespace truant

@@ -163,6 +163,12 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"mark now", 1, R"(mark: unexpected "now" at the end)"},
         {"until shown X max soon", 1, R"(until ... max: the limit in seconds must be a number, not "soon")"},
         {"until max 3", 1, "until: what to expect is missing"},
+        {"screenshot", 1, "screenshot: the picture's name is missing"},
+        {"screenshot ../menu", 1,
+         R"(screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not "../menu")"},
+        {"screenshot .hidden", 1,
+         R"(screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not ".hidden")"},
+        {"screenshot a b", 1, R"(screenshot: unexpected "b" at the end)"},
     };
     for (const Case& c : cases) {
         Script s = parse(c.script);
@@ -216,6 +222,11 @@ TEST_F(PlaytestRun, CommandsThatPass) {
     checkCases(
         {
             {"the build's first scene opens by itself", R"(
+expect scene Lobby
+expect count "scene Lobby" 1)",
+             0, ""},
+            {"headless, a screenshot opens the first scene and saves nothing", R"(
+screenshot lobby-1.start
 expect scene Lobby
 expect count "scene Lobby" 1)",
              0, ""},

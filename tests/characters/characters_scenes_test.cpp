@@ -1,4 +1,5 @@
-// The characters' scenes under assets/ pass the checker: their agents stand on the mesh.
+// The characters' scenes under assets/ pass the checker without a warning: their agents
+// stand on the mesh.
 #include "platform/scene/scene_files.h"
 #include "support/harness.h"
 
@@ -11,8 +12,11 @@ class CharactersScenesTest : public EngineTest {};
 
 TEST_F(CharactersScenesTest, FilesPassTheCheck) {
     ASSERT_EQ(scenefiles::loadLibrary(engine, kAssets / "library.json"), std::vector<std::string>{});
-    for (const char* f : {"yard.json", "bad_input.json", "props.json", "npc_level.json"})
-        EXPECT_EQ(scenefiles::check(engine, kAssets / "characters" / f), std::vector<std::string>{}) << f;
+    for (const char* f : {"yard.json", "bad_input.json", "props.json", "npc_level.json"}) {
+        std::vector<std::string> warnings;
+        EXPECT_EQ(scenefiles::check(engine, kAssets / "characters" / f, &warnings), std::vector<std::string>{}) << f;
+        EXPECT_EQ(warnings, std::vector<std::string>{}) << f;
+    }
 }
 
 }  // namespace

@@ -16,12 +16,31 @@ TEST_F(BuiltinTypesTest, TypesHaveTheirSceneFieldsAndDefaults) {
         std::vector<std::pair<std::string, json>> fields;  // name and default value
     };
     const Case cases[] = {
-        {"Camera", {{"fieldOfView", 60.0}, {"depth", 0}}},
+        {"Camera",
+         {{"fieldOfView", 60.0},
+          {"depth", 0},
+          {"nearClipPlane", 0.3f},
+          {"farClipPlane", 1000.0},
+          {"backgroundColor", {49, 77, 121, 255}}}},
         {"Canvas", {}},
+        {"CanvasScaler", {{"referenceResolution", {1920.0, 1080.0}}, {"matchWidthOrHeight", 0.5}}},
+        {"MeshRenderer", {{"mesh", "none"}, {"material", "none"}}},
+        {"RenderSettings",
+         {{"lightDirection", {50.0, -30.0, 0.0}},
+          {"lightColor", {255, 244, 214, 255}},
+          {"lightIntensity", 1.0},
+          {"ambientColor", {110, 118, 135, 255}}}},
         {"RectTransform",
          {{"anchor", {0.5, 0.5}}, {"pivot", {0.5, 0.5}}, {"position", {0.0, 0.0}}, {"size", {100.0, 40.0}}}},
-        {"Button", {{"interactable", true}, {"onClick", json::array()}}},
-        {"Text", {{"text", ""}, {"fontSize", 14}, {"color", {0, 0, 0, 255}}, {"alignment", "center"}}},
+        {"Button",
+         {{"interactable", true},
+          {"onClick", json::array()},
+          {"normalColor", {255, 255, 255, 255}},
+          {"highlightedColor", {245, 245, 245, 255}},
+          {"pressedColor", {200, 200, 200, 255}},
+          {"disabledColor", {200, 200, 200, 128}}}},
+        {"Text",
+         {{"text", ""}, {"fontSize", 14}, {"color", {0, 0, 0, 255}}, {"alignment", "center"}, {"font", "none"}}},
         {"Image", {{"sprite", "none"}, {"color", {255, 255, 255, 255}}, {"fillAmount", 1.0}, {"fillMethod", "none"}}},
         {"Dropdown",
          {{"options", json::array()},
@@ -32,7 +51,7 @@ TEST_F(BuiltinTypesTest, TypesHaveTheirSceneFieldsAndDefaults) {
           {"itemText", "none"},
           {"itemImage", "none"}}},
         {"Animator", {{"controller", "none"}}},
-        {"AudioSource", {{"clip", "none"}, {"volume", 1.0}, {"playOnEnable", false}}},
+        {"AudioSource", {{"clip", "none"}, {"volume", 1.0}, {"playOnEnable", false}, {"loop", false}}},
     };
     GameObject& o = make("Everything");
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@ void AudioSource::play() {
     SoundClip& sound = clip.require();
     if (!canPlay("its clip")) return;
     current_ = sound.name();
+    ++clipChanges_;
     played_.push_back({sound.name(), volume, false, Engine::current().frameCount()});
     Engine::current().trace("sound " + sound.name());
 }
@@ -24,6 +25,11 @@ void AudioSource::playOneShot(const Asset<SoundClip>& shot, float volumeScale) {
     // A one-shot overlaps whatever plays already: nothing is stopped or replaced.
     played_.push_back({sound.name(), volume * volumeScale, true, Engine::current().frameCount()});
     Engine::current().trace("sound " + sound.name());
+}
+
+void AudioSource::stop() {
+    current_.clear();
+    ++clipChanges_;
 }
 
 int AudioSource::oneShotCount() const {
@@ -40,7 +46,9 @@ REGISTER_COMPONENT(AudioSource) {
     field("clip", &AudioSource::clip);
     field("volume", &AudioSource::volume);
     field("playOnEnable", &AudioSource::playOnEnable);
+    field("loop", &AudioSource::loop);
     op("play", &AudioSource::play);
+    op("stop", &AudioSource::stop);
 }
 
 }  // namespace truant

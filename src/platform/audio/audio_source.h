@@ -16,8 +16,10 @@ public:
     Asset<SoundClip> clip;
     float volume = 1.0f;
     bool playOnEnable = false;
+    bool loop = false;  // its own clip starts again when it ends (music); one-shots never loop
 
     void play();  // its own clip, replacing the one it was playing
+    void stop();  // its own clip stops; one-shots play out
     void playOneShot(const Asset<SoundClip>& clip, float volumeScale = 1.0f);
     void onEnable() override;
 
@@ -32,11 +34,14 @@ public:
     int oneShotCount() const;
     // The clip play() started last ("" before any); one-shots never replace it.
     const std::string& currentClip() const { return current_; }
+    // Counts every play() and stop(), so a player of the sound sees a restart of the same clip.
+    uint64_t clipChanges() const { return clipChanges_; }
 
 private:
     bool canPlay(const char* what) const;
     std::vector<Played> played_;
     std::string current_;
+    uint64_t clipChanges_ = 0;
 };
 
 }  // namespace truant

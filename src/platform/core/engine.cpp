@@ -442,7 +442,9 @@ void Engine::forEachObject(const std::function<bool(GameObject&)>& fn, bool incl
         if (!fn(o)) return false;
         for (size_t i = 0; i < o.transform_.children_.size(); ++i)
             if (GameObject* c = object(o.transform_.children_[i]))
-                if (!visit(*c)) return false;
+                // Inactive children are passed over here rather than in a call each: a
+                // checkpoint chain keeps hundreds of them under one parent.
+                if ((includeInactive || c->activeInHierarchy_) && !visit(*c)) return false;
         return true;
     };
     for (size_t i = 0; i < roots_.size(); ++i)

@@ -176,6 +176,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     HookFlags hooks;
+    // What `truant check` warns about a component as its scene sets it up (settings that
+    // cannot work at run time); empty when the type checks nothing.
+    std::function<std::vector<std::string>(const Component&)> sceneWarnings;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -260,6 +263,13 @@ public:
     }
     std::vector<OpInfo> ops;
 
+    // The component's own warnings for `truant check`: one line per problem.
+    TypeBuilder& sceneCheck(std::vector<std::string> (T::*fn)() const) {
+        checker = [fn](const Component& c) { return (static_cast<const T&>(c).*fn)(); };
+        return *this;
+    }
+    std::function<std::vector<std::string>(const Component&)> checker;
+
 private:
     template <class R, class F>
     static void invokeOp(Component& c, F&& f) {
@@ -281,6 +291,7 @@ bool registerComponent(const char* name) {
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
     info->fields = std::move(b.fields);
     info->ops = std::move(b.ops);
+    info->sceneWarnings = std::move(b.checker);
     info->hooks.update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
     info->hooks.lateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
     info->hooks.fixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;

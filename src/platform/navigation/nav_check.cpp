@@ -1,5 +1,5 @@
-// `truant check` builds each scene's navigation mesh and reports the agents that stand
-// off it. Every object counts as active: a level scene switches its levels on at run
+// `truant check` builds each scene's navigation mesh and warns of the agents that stand
+// off it (they would wait there in play). Every object counts as active: a level scene switches its levels on at run
 // time, and each level's agents stand on that level's ground.
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -30,13 +30,13 @@ void collectAgents(const GameObject& o, std::vector<const NavMeshAgent*>& out) {
 }
 
 void checkAgentsOnMesh(Engine& engine, const std::string& file, const std::vector<ObjectId>& roots,
-                       std::vector<std::string>& errors) {
+                       std::vector<std::string>& warnings) {
     std::vector<const NavMeshAgent*> agents;
     for (ObjectId id : roots)
         if (GameObject* o = engine.object(id)) collectAgents(*o, agents);
     if (agents.empty()) return;
     BuiltNavMesh built = buildNavMesh(gatherNavInput(roots, true));
-    for (const std::string& p : built.problems) errors.push_back(file + ": " + p);
+    for (const std::string& p : built.problems) warnings.push_back(file + ": " + p);
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     if (built.mesh) {
         query.reset(dtAllocNavMeshQuery());
@@ -48,7 +48,8 @@ void checkAgentsOnMesh(Engine& engine, const std::string& file, const std::vecto
         glm::vec3 at = a->transform().position();
         std::string where = file + ": the NavMeshAgent on \"" + a->gameObject().path() + "\" at " + describe(at);
         if (!query) {
-            errors.push_back(where + " has no navigation mesh to stand on: the scene has no walkable static geometry");
+            warnings.push_back(where +
+                               " has no navigation mesh to stand on: the scene has no walkable static geometry");
             continue;
         }
         // Where it would be placed when the scene runs.
@@ -64,7 +65,7 @@ void checkAgentsOnMesh(Engine& engine, const std::string& file, const std::vecto
             glm::vec3 n(nearest[0], nearest[1] - lift, nearest[2]);
             hint = "; the nearest walkable point is " + describe(n) + ", " + metres(glm::distance(n, at)) + " m away";
         }
-        errors.push_back(where + " stands off the navigation mesh" + hint);
+        warnings.push_back(where + " stands off the navigation mesh" + hint);
     }
 }
 

@@ -12,9 +12,24 @@ Camera* Camera::main() {
     return nullptr;
 }
 
+Camera* Camera::active() {
+    Camera* best = nullptr;
+    Engine::current().forEachObject(
+        [&](GameObject& o) {
+            for (auto& camera : o.getComponents<Camera>())
+                if (camera->isActiveAndEnabled() && (!best || camera->depth > best->depth)) best = camera.get();
+            return true;
+        },
+        false);
+    return best;
+}
+
 REGISTER_COMPONENT(Camera) {
     field("fieldOfView", &Camera::fieldOfView);
     field("depth", &Camera::depth);
+    field("nearClipPlane", &Camera::nearClipPlane);
+    field("farClipPlane", &Camera::farClipPlane);
+    field("backgroundColor", &Camera::backgroundColor);
 }
 
 }  // namespace truant

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include "platform/core/asset.h"
 #include "platform/core/color.h"
 #include "platform/core/handle.h"
@@ -34,13 +37,7 @@ public:
     Color color;
 };
 
-class Material : public AssetBase {
-public:
-    static constexpr const char* kKind = "material";
-    const char* kind() const override { return kKind; }
-    Color color;
-    Asset<Texture> mainTexture;  // "texture" in scene files
-};
+// Materials and meshes, what the renderer draws with, are in platform/render/.
 
 enum class AnimatorParameterType { Bool, Int, Float, Trigger };
 
@@ -70,5 +67,7 @@ class Transform;
 // inside the template point into the copy. A template without its objects is a missing
 // reference.
 GameObject& instantiateTemplate(const TemplateAsset& asset, Transform* parent = nullptr);
+// The same, a root of the scene placed at a world pose before it is created.
+GameObject& instantiateTemplate(const TemplateAsset& asset, glm::vec3 position, glm::quat rotation);
 
 }  // namespace truant

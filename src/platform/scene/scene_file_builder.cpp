@@ -4,7 +4,10 @@
 #include <fstream>
 
 #include "platform/core/engine.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/scene/assets.h"
+#include "platform/ui/font.h"
 
 namespace truant::scenefiles {
 
@@ -15,8 +18,8 @@ const std::vector<std::string> kLibraryKeys = {"$schema", "assets"};
 const std::vector<std::string> kObjectKeys = {"name",     "id",    "tag",  "active",     "position",
                                               "rotation", "scale", "rect", "components", "children"};
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
-const std::vector<std::string> kAssetKinds = {"sound",    "sprite",   "texture",
-                                              "material", "template", "animation-controller"};
+const std::vector<std::string> kAssetKinds = {"sound",    "sprite", "texture",  "material",
+                                              "mesh",     "font",   "template", "animation-controller"};
 
 template <class A>
 std::unique_ptr<AssetBase> own(std::unique_ptr<A> a) {
@@ -35,6 +38,29 @@ struct TemplateCleanup {
         if (next) next(asset);
     }
 };
+
+// Whether JSON path `a` comes before `b` in the file: token by token, array indexes as numbers.
+bool pathBefore(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        size_t ei = a.find('/', i + 1), ej = b.find('/', j + 1);
+        std::string_view ta =
+            std::string_view(a).substr(i + 1, ei == std::string::npos ? std::string::npos : ei - i - 1);
+        std::string_view tb =
+            std::string_view(b).substr(j + 1, ej == std::string::npos ? std::string::npos : ej - j - 1);
+        if (ta != tb) {
+            bool numbers = !ta.empty() && !tb.empty() && std::all_of(ta.begin(), ta.end(), ::isdigit) &&
+                           std::all_of(tb.begin(), tb.end(), ::isdigit);
+            if (numbers && ta.size() != tb.size()) return ta.size() < tb.size();
+            return ta < tb;
+        }
+        if (ei == std::string::npos || ej == std::string::npos)
+            return ei == std::string::npos && ej != std::string::npos;
+        i = ei;
+        j = ej;
+    }
+    return a.size() < b.size();
+}
 
 }  // namespace
 
@@ -287,8 +313,8 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
     JsonValue kindValue = entry.find("kind");
     if (!kindValue || !kindValue.isString()) {
         error(path + "/kind",
-              "an asset needs a \"kind\" (a string): sound, sprite, texture, material, template or "
-              "animation-controller");
+              "an asset needs a \"kind\" (a string): sound, sprite, texture, material, mesh, font, template "
+              "or animation-controller");
         return;
     }
     std::string kind(kindValue.str());
@@ -328,9 +354,33 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         readColor(a->color);
         asset = own(std::move(a));
     } else if (kind == "material") {
-        checkKeys(entry, {"kind", "color", "texture"}, path, what.c_str());
+        checkKeys(entry, {"kind", "color", "texture", "worldTiling"}, path, what.c_str());
         auto a = std::make_unique<Material>();
         readColor(a->color);
+        if (JsonValue v = entry.find("worldTiling"))
+            if (FieldTraits<float>::read(v.toJson(), a->worldTiling, ctx_, path + "/worldTiling") && a->worldTiling < 0)
+                error(path + "/worldTiling", "expected a number of metres, 0 or more");
+        asset = own(std::move(a));
+    } else if (kind == "mesh") {
+        checkKeys(entry, {"kind", "primitive", "file"}, path, what.c_str());
+        auto a = std::make_unique<Mesh>();
+        JsonValue primitive = entry.find("primitive");
+        JsonValue file = entry.find("file");
+        if (primitive && file)
+            error(path, "a mesh is a \"primitive\" or a \"file\", not both");
+        else if (!primitive && !file)
+            error(path, "a mesh needs a \"primitive\" (cube, sphere, capsule, cylinder, plane, quad) or a \"file\"");
+        if (primitive) {
+            FieldTraits<MeshPrimitive>::read(primitive.toJson(), a->primitive, ctx_, path + "/primitive");
+            if (a->primitive == MeshPrimitive::none && primitive.isString() && primitive.str() == "none")
+                error(path + "/primitive", "a mesh primitive cannot be none");
+        }
+        readFile(a->file);
+        asset = own(std::move(a));
+    } else if (kind == "font") {
+        checkKeys(entry, {"kind", "file"}, path, what.c_str());
+        auto a = std::make_unique<Font>();
+        readFile(a->file);
         asset = own(std::move(a));
     } else if (kind == "animation-controller") {
         checkKeys(entry, {"kind", "parameters", "layers"}, path, what.c_str());
@@ -602,6 +652,7 @@ void FileBuilder::readFields(Engine& engine) {
         if (tooManyErrors()) return;
     }
     if (nextComponent_ >= components_.size()) {
+        collectComponentWarnings(engine);
         stage_ = Stage::Done;
         // The document is no longer needed: free it now rather than with the job.
         components_.clear();
@@ -612,6 +663,7 @@ void FileBuilder::readFields(Engine& engine) {
 void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
     Component* c = engine.component(p.id);
     if (!c) return;
+    if (collectWarnings && p.type->sceneWarnings) toWarn_.push_back({p.id, p.type, p.path});
     currentScope_ = p.scope;
     if (p.enabled) {
         if (p.enabled.isBool())
@@ -637,6 +689,24 @@ void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
             error(path, std::string("cannot read the value: ") + e.what());
         }
     }
+}
+
+// Once every field is read, so that a component sees the references the file sets.
+void FileBuilder::collectComponentWarnings(Engine& engine) {
+    // In the order of the file: objects are created a level at a time, children after.
+    std::stable_sort(toWarn_.begin(), toWarn_.end(),
+                     [](const WarnedComponent& a, const WarnedComponent& b) { return pathBefore(a.path, b.path); });
+    for (auto& w : toWarn_) {
+        Component* c = engine.component(w.id);
+        if (!c) continue;
+        try {
+            for (auto& message : w.type->sceneWarnings(*c))
+                warnings_.push_back(ctx_.file + ": " + w.path + ": " + message);
+        } catch (const std::exception& e) {
+            warnings_.push_back(ctx_.file + ": " + w.path + ": cannot check the " + w.type->name + ": " + e.what());
+        }
+    }
+    toWarn_.clear();
 }
 
 void FileBuilder::discard(Engine& engine) {

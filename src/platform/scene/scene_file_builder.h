@@ -57,6 +57,9 @@ public:
     bool done() const { return stage_ == Stage::Done; }
     float progress() const;
     const std::vector<std::string>& errors() const { return ctx_.errors; }
+    // With collectWarnings, what the component types warn about once the file is built
+    // ("FILE: PATH: message"); they do not make the file fail.
+    const std::vector<std::string>& warnings() const { return warnings_; }
     bool failed() const { return !ctx_.errors.empty(); }
     const std::string& sceneName() const { return sceneName_; }
 
@@ -71,6 +74,8 @@ public:
     size_t componentsPerStep = 800;
     // Checking a file also wants every asset file it names to be in the assets folder.
     bool requireFiles = false;
+    // Checking a file also asks each component type what it warns about.
+    bool collectWarnings = false;
 
 private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
@@ -112,6 +117,7 @@ private:
     void readFields(Engine& engine);
     void readComponent(Engine& engine, const PendingComponent& p);
     void checkAssetFile(Engine& engine, const std::string& file, const std::string& path);
+    void collectComponentWarnings(Engine& engine);
     bool tooManyErrors();
     void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
@@ -140,6 +146,13 @@ private:
     int currentScope_ = 0;
     int scopeCount_ = 0;
     std::vector<ObjectId> roots_;
+    struct WarnedComponent {
+        ComponentId id;
+        const TypeInfo* type;
+        std::string path;
+    };
+    std::vector<WarnedComponent> toWarn_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace scenefiles

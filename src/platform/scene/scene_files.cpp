@@ -15,6 +15,13 @@ GameObject& instantiateTemplate(const TemplateAsset& asset, Transform* parent) {
     return engine.instantiate(*prototype, parent);
 }
 
+GameObject& instantiateTemplate(const TemplateAsset& asset, glm::vec3 position, glm::quat rotation) {
+    Engine& engine = Engine::current();
+    GameObject* prototype = engine.object(asset.prototype);
+    if (!prototype) throwMissing("the object of template \"" + asset.name() + "\"");
+    return engine.instantiate(*prototype, position, rotation);
+}
+
 namespace scenefiles {
 
 namespace {
@@ -106,14 +113,18 @@ std::vector<BuiltSceneCheck>& builtSceneChecks() {
 }
 
 std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc,
-                                    std::string* declaredName) {
+                                    std::string* declaredName, std::vector<std::string>* warnings) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Scene);
     b.requireFiles = true;
+    b.collectWarnings = warnings != nullptr;
     b.buildAll(engine);
     if (declaredName) *declaredName = b.sceneName();
     std::vector<std::string> errors = b.errors();
-    if (errors.empty())
-        for (auto& check : builtSceneChecks()) check(engine, file.string(), b.roots(), errors);
+    if (warnings) {
+        warnings->insert(warnings->end(), b.warnings().begin(), b.warnings().end());
+        if (errors.empty())
+            for (auto& check : builtSceneChecks()) check(engine, file.string(), b.roots(), *warnings);
+    }
     b.discard(engine);
     return errors;
 }
@@ -185,7 +196,7 @@ std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text) {
     return std::make_unique<SceneFileJob>(std::move(file), std::move(text));
 }
 
-std::vector<std::string> check(Engine& engine, const std::filesystem::path& file) {
+std::vector<std::string> check(Engine& engine, const std::filesystem::path& file, std::vector<std::string>* warnings) {
     std::vector<std::string> errors;
     auto doc = readDoc(file, errors);
     if (!doc) return errors;
@@ -197,7 +208,7 @@ std::vector<std::string> check(Engine& engine, const std::filesystem::path& file
             std::vector<std::string> sceneErrors;
             auto scene = readDoc(entry.file, sceneErrors);
             std::string declared;
-            if (scene) sceneErrors = checkScene(engine, entry.file, std::move(scene), &declared);
+            if (scene) sceneErrors = checkScene(engine, entry.file, std::move(scene), &declared, warnings);
             if (!declared.empty() && declared != entry.name)
                 errors.push_back(file.string() + ": " + entry.path + "/name: the build list calls the scene \"" +
                                  entry.name + "\" but " + entry.file.string() + " names itself \"" + declared + "\"");
@@ -206,7 +217,7 @@ std::vector<std::string> check(Engine& engine, const std::filesystem::path& file
         return errors;
     }
     if (isLibrary) return checkLibrary(engine, file, std::move(doc));
-    return checkScene(engine, file, std::move(doc), nullptr);
+    return checkScene(engine, file, std::move(doc), nullptr, warnings);
 }
 
 }  // namespace scenefiles

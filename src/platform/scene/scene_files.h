@@ -35,13 +35,17 @@ std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text);
 
 // Validates files (scenes, build lists and the scenes they name, the library) without
 // changing the running game. Scenes are checked against the engine's shared assets.
-std::vector<std::string> check(Engine& engine, const std::filesystem::path& file);
+// Returns the errors; `warnings`, if given, receives what the scenes' component types
+// warn about (settings that cannot work at run time).
+std::vector<std::string> check(Engine& engine, const std::filesystem::path& file,
+                               std::vector<std::string>* warnings = nullptr);
 
-// A check of a scene file that has been built without joining the game: `roots` are its
-// root objects (detached: no component has run). Each problem is one line added to
-// `errors`, naming `file`. Other parts of the engine add theirs once, at start-up.
+// A check of a whole scene file that has been built without joining the game, for
+// `truant check`'s warnings: `roots` are its root objects (detached: no component has
+// run). Each problem is one line added to `warnings`, naming `file`. Other parts of the
+// engine add theirs once, at start-up.
 using BuiltSceneCheck = std::function<void(Engine& engine, const std::string& file, const std::vector<ObjectId>& roots,
-                                           std::vector<std::string>& errors)>;
+                                           std::vector<std::string>& warnings)>;
 bool addBuiltSceneCheck(BuiltSceneCheck check);
 
 // The JSON Schema of scene files, from every registered component type and its fields.

@@ -18,6 +18,10 @@ bool Button::click() {
 REGISTER_COMPONENT(Button) {
     field("interactable", &Button::interactable);
     field("onClick", &Button::onClick);
+    field("normalColor", &Button::normalColor);
+    field("highlightedColor", &Button::highlightedColor);
+    field("pressedColor", &Button::pressedColor);
+    field("disabledColor", &Button::disabledColor);
 }
 
 }  // namespace truant

@@ -8,6 +8,7 @@ REGISTER_COMPONENT(Text) {
     field("fontSize", &Text::fontSize);
     field("color", &Text::color);
     field("alignment", &Text::alignment);
+    field("font", &Text::font);
 }
 
 }  // namespace truant

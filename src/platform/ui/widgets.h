@@ -11,6 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/scene/assets.h"
+#include "platform/ui/font.h"
 
 namespace truant {
 
@@ -35,20 +36,38 @@ public:
     // nearest ancestor with a RectTransform), or in the whole screen. Sizes and offsets
     // scale uniformly by the geometric mean of the two axis ratios to the reference
     // resolution, so shapes keep their proportions; anchors adapt to the aspect ratio.
+    // The canvas scaler of the nearest canvas above (CanvasScaler) sets the reference
+    // resolution and the blend between the two ratios.
     ScreenRect screenRect(glm::vec2 screenSize) const;
     static float scaleFactor(glm::vec2 screenSize);
 };
 
 // Its enabled flag switches drawing and input on and off without touching its object.
+// Canvases are drawn over the 3D view in scene order, each one's widgets in scene order.
 class Canvas : public Component {
 public:
     static Canvas* nearest(const GameObject& o);  // on the object or its nearest ancestor
+};
+
+// How a canvas scales its rects to the screen: by the screen's width over the reference
+// width, its height over the reference height, or a blend (0 width, 1 height, 0.5 the
+// geometric mean of the two). On the canvas's object; without one: 1920x1080 and 0.5.
+class CanvasScaler : public Component {
+public:
+    glm::vec2 referenceResolution = kReferenceResolution;
+    float matchWidthOrHeight = 0.5f;
+    float scaleFactor(glm::vec2 screenSize) const;
 };
 
 class Button : public Component {
 public:
     bool interactable = true;
     Event onClick;
+    // Multiplied into its Image's colour as the pointer moves over, presses or leaves it.
+    Color normalColor{255, 255, 255, 255};
+    Color highlightedColor{245, 245, 245, 255};
+    Color pressedColor{200, 200, 200, 255};
+    Color disabledColor{200, 200, 200, 128};
     // Active in hierarchy, the button component enabled, its nearest canvas enabled (a
     // button under no canvas is not drawn and cannot be clicked), and interactable.
     bool canClick() const;
@@ -69,6 +88,7 @@ public:
     int fontSize = 14;
     Color color{0, 0, 0, 255};
     TextAlignment alignment = TextAlignment::center;
+    Asset<Font> font;  // none: the game's own font
 };
 
 enum class FillMethod { none, horizontal, vertical, radial };

@@ -354,11 +354,13 @@ TEST_F(NavigationTest, CheckingASceneReportsAgentsOffTheMesh) {
             {"name": "Guard", "position": [100, 0, 0], "components": [{"type": "NavMeshAgent"}]}]}]})";
     std::filesystem::path file = dataDir / "check.json";
     std::ofstream(file) << text;
-    auto errors = scenefiles::check(engine, file);
-    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_EQ(errors[0], file.string() +
-                             ": the NavMeshAgent on \"Level 1/Lost\" at (30, 0, 0) stands off the navigation mesh; the "
-                             "nearest walkable point is (9.4, 0, 0), 20.6 m away");
+    std::vector<std::string> warnings;
+    EXPECT_EQ(scenefiles::check(engine, file, &warnings), std::vector<std::string>{});
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0],
+              file.string() +
+                  ": the NavMeshAgent on \"Level 1/Lost\" at (30, 0, 0) stands off the navigation mesh; the "
+                  "nearest walkable point is (9.4, 0, 0), 20.6 m away");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/render/material.h"
 #include "platform/scene/scene_probe.h"
 #include "support/harness.h"
 
@@ -519,6 +520,9 @@ TEST_F(SceneFilesTest, AssetFilesStayInsideTheAssetsFolder) {
         {"sound", "sounds/elsewhere/secret.ogg",
          "\"sounds/elsewhere/secret.ogg\" leads out of the assets folder through a symbolic link"},
         {"sound", "", "an asset file name cannot be empty"},
+        {"mesh", "../outside/car.obj", "\"../outside/car.obj\" leads out of the assets folder"},
+        {"font", "/usr/share/fonts/a.ttf",
+         "\"/usr/share/fonts/a.ttf\" is an absolute path; asset files are named relative to the assets folder"},
     };
     for (const Case& c : cases) {
         auto errors = errorsOf(sceneNaming(c.kind, c.file));

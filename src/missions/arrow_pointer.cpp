@@ -1,0 +1,16 @@
+#include "missions/arrow_pointer.h"
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+void ArrowPointer::update() {
+    GameObject* checkpoint = engine().findWithTag("CP");
+    if (!checkpoint) return;
+    target = Ref<GameObject>(checkpoint);
+    transform().lookAt(checkpoint->transform().position(), {0.0f, 1.0f, 0.0f});
+}
+
+REGISTER_COMPONENT(ArrowPointer) { field("target", &ArrowPointer::target); }
+
+}  // namespace truant

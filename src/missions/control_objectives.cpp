@@ -1,0 +1,32 @@
+#include "missions/control_objectives.h"
+
+#include "platform/core/engine.h"
+#include "platform/ui/widgets.h"
+
+namespace truant {
+
+void ControlObjectives::start() {
+    // The item's first child carries its picture: beside the label in the item template.
+    Dropdown& list = *ObjectiveList;
+    Transform* item = list.itemText->transform().parent();
+    if (!item) throwMissing("the parent of the item text of \"" + list.gameObject().name() + "\" (the list's item)");
+    GameObject& picture = item->child(0).gameObject();
+    Ref<Image> image = picture.getComponent<Image>();
+    if (!image) throwMissing("Image on \"" + picture.path() + "\" (the first child of the list's item)");
+    image->sprite = sp;
+    list.show();
+}
+
+void ControlObjectives::update() { ObjectiveList->show(); }
+
+void ControlObjectives::closeObjectivePopUp() { gameObject().setActive(false); }
+
+REGISTER_COMPONENT(ControlObjectives) {
+    field("ObjectiveList", &ControlObjectives::ObjectiveList);
+    field("objectivesList", &ControlObjectives::objectivesList);
+    field("objectives", &ControlObjectives::objectives);
+    field("sp", &ControlObjectives::sp);
+    op("closeObjectivePopUp", &ControlObjectives::closeObjectivePopUp);
+}
+
+}  // namespace truant

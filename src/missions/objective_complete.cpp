@@ -1,0 +1,26 @@
+#include "missions/objective_complete.h"
+
+#include "levelcontrol/level_manager.h"
+#include "missions/chain.h"
+
+namespace truant {
+
+void ObjectiveComplete::start() { LM = levelManagerTagged("GameManager"); }
+
+void ObjectiveComplete::ActivateNext() { activateNextInChain(*this); }
+
+std::vector<std::string> ObjectiveComplete::sceneWarnings() const {
+    std::vector<std::string> warnings;
+    warnWithoutChain(*this, warnings);
+    return warnings;
+}
+
+REGISTER_COMPONENT(ObjectiveComplete) {
+    field("LM", &ObjectiveComplete::LM);
+    field("ObjectiveName", &ObjectiveComplete::ObjectiveName);
+    field("triggerType", &ObjectiveComplete::triggerType);
+    op("ActivateNext", &ObjectiveComplete::ActivateNext);
+    sceneCheck(&ObjectiveComplete::sceneWarnings);
+}
+
+}  // namespace truant
