@@ -151,8 +151,8 @@ TileResult buildTile(const NavGeometry& g, const Grid& grid, const NavMeshBuildS
         result.problem = "out of memory for a tile's compact height field";
         return result;
     }
-    if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, c.borderSize, c.minRegionArea, c.mergeRegionArea)) {
+    if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *chf) ||
+        !rcBuildLayerRegions(&ctx, *chf, c.borderSize, c.minRegionArea)) {
         result.problem = "a tile's regions could not be built";
         return result;
     }
@@ -264,7 +264,7 @@ BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads) {
         for (int i = next++; i < tileCount; i = next++)
             results[static_cast<size_t>(i)] = buildTile(g, grid, out.settings, i % grid.tilesX, i / grid.tilesX);
     };
-    if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     threads = std::min(threads, tileCount);
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(work);

@@ -14,10 +14,10 @@ struct NavMeshBuildSettings {
     float agentHeight = 2.0f;  // the headroom a place needs to be walkable
     float maxClimb = 0.4f;     // the highest step walked up or down
     float maxSlope = 45.0f;    // degrees: steeper ground is not walkable
-    float cellSize = 0.2f;     // metres across one cell of the grid the mesh is measured on
+    float cellSize = 0.25f;    // metres across one cell of the grid the mesh is measured on
 
-    // Cells are half as tall as they are wide.
-    float cellHeight() const { return cellSize * 0.5f; }
+    // Heights are measured finer than the grid: steps and floors are placed to 5 cm or so.
+    float cellHeight() const { return cellSize * 0.4f; }
     bool operator==(const NavMeshBuildSettings&) const = default;
 };
 

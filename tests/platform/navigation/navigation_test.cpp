@@ -319,10 +319,10 @@ TEST_F(NavigationTest, SettingsOfTheScene) {
     settings.cellSize = -1.0f;
     agent("Walker", {0, 0, -6});
     step();
-    EXPECT_TRUE(log.contains("navigation cellSize -1 is not from 0.02 to 5 metres; 0.2 is used")) << log.dump();
+    EXPECT_TRUE(log.contains("navigation cellSize -1 is not from 0.02 to 5 metres; 0.25 is used")) << log.dump();
     // A wide agent keeps 1.5 m from the wall, whose face is at z = -0.5.
-    EXPECT_FALSE(world().nearestPoint({0, 0, -1.5f}, {0.1f, 1, 0.1f}));
-    EXPECT_TRUE(world().nearestPoint({0, 0, -2.3f}, {0.1f, 1, 0.1f}));
+    EXPECT_FALSE(world().nearestPoint({0, 0, -1.2f}, {0.1f, 1, 0.1f}));
+    EXPECT_TRUE(world().nearestPoint({0, 0, -2.5f}, {0.1f, 1, 0.1f}));
     EXPECT_EQ(world().lastBuild().settings.agentRadius, 1.5f);
 }
 
@@ -360,7 +360,7 @@ TEST_F(NavigationTest, CheckingASceneReportsAgentsOffTheMesh) {
     EXPECT_EQ(warnings[0],
               file.string() +
                   ": the NavMeshAgent on \"Level 1/Lost\" at (30, 0, 0) stands off the navigation mesh; the "
-                  "nearest walkable point is (9.4, 0, 0), 20.6 m away");
+                  "nearest walkable point is (9.5, 0, 0), 20.5 m away");
 }
 
 }  // namespace
