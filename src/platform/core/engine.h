@@ -16,6 +16,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/input/input.h"
 #include "platform/services/ads.h"
@@ -125,6 +126,8 @@ public:
     SceneManager& scenes() { return *scenes_; }
     Settings& settings() { return settings_; }
     Ads& ads() { return ads_; }
+    // The one generator of random numbers the game draws from; seeded, so a run replays.
+    Random& random() { return random_; }
 
     // ---- the device ----
     void setApp(AppServices* app) { app_ = app ? app : &headlessApp_; }
@@ -147,6 +150,8 @@ public:
     // ---- used by the scene manager ----
     // Removes every object of the scene now, with the notifications.
     void clearScene();
+    // Tells the modules that a scene has loaded (after its objects were created).
+    void sceneLoaded();
 
 private:
     friend class GameObject;
@@ -177,6 +182,8 @@ private:
 
     void runStarts();
     void runFixedSteps();
+    void runModuleFrameSteps();
+    std::vector<EngineModule*> modulesNow() const;
     void addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m);
     EngineModule* findModule(std::type_index type) const;
     static double boundedFrameTime(double seconds);
@@ -213,6 +220,7 @@ private:
     AssetLibrary assets_;
     Settings settings_;
     Ads ads_;
+    Random random_;
     std::unique_ptr<SceneManager> scenes_;
     HeadlessApp headlessApp_;
     AppServices* app_ = &headlessApp_;
