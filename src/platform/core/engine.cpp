@@ -640,15 +640,39 @@ void Engine::runFixedSteps() {
         clock_.fixedTime += clock_.fixedDeltaTime;
         runList(fixedList_, "fixed step", [](Component& c) { c.fixedUpdate(); });
         // A module made during this step is stepped from the next one on.
-        std::vector<EngineModule*> stepping;
-        stepping.reserve(modules_.size());
-        for (auto& slot : modules_) stepping.push_back(slot.module.get());
-        for (EngineModule* m : stepping) {
+        for (EngineModule* m : modulesNow()) {
             try {
                 m->fixedStep(clock_.fixedDeltaTime);
             } catch (const std::exception& e) {
                 Log::error(std::string("Error in a fixed step of the engine: ") + e.what());
             }
+        }
+    }
+}
+
+std::vector<EngineModule*> Engine::modulesNow() const {
+    std::vector<EngineModule*> out;
+    out.reserve(modules_.size());
+    for (auto& slot : modules_) out.push_back(slot.module.get());
+    return out;
+}
+
+void Engine::runModuleFrameSteps() {
+    for (EngineModule* m : modulesNow()) {
+        try {
+            m->frameStep(clock_.deltaTime);
+        } catch (const std::exception& e) {
+            Log::error(std::string("Error in a frame step of the engine: ") + e.what());
+        }
+    }
+}
+
+void Engine::sceneLoaded() {
+    for (EngineModule* m : modulesNow()) {
+        try {
+            m->sceneLoaded();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Error in the engine after a scene loaded: ") + e.what());
         }
     }
 }
@@ -699,6 +723,8 @@ void Engine::frame(double realDeltaSeconds) {
         if (Component* c = component(id)) callOperation(*c, op);
     });
     routines_.resumeDue(clock_.time, clock_.frameCount);
+    // 5b. the modules' frame steps: navigation
+    runModuleFrameSteps();
     // 6. late per-frame calls
     runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
     // 7. GUI drawing: labels are drawn afresh every frame

@@ -150,6 +150,8 @@ public:
     // ---- used by the scene manager ----
     // Removes every object of the scene now, with the notifications.
     void clearScene();
+    // Tells the modules that a scene has loaded (after its objects were created).
+    void sceneLoaded();
 
 private:
     friend class GameObject;
@@ -180,6 +182,8 @@ private:
 
     void runStarts();
     void runFixedSteps();
+    void runModuleFrameSteps();
+    std::vector<EngineModule*> modulesNow() const;
     void addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m);
     EngineModule* findModule(std::type_index type) const;
     static double boundedFrameTime(double seconds);

@@ -1,9 +1,10 @@
 #pragma once
-// A world the engine steps in every fixed step, after the components' fixedUpdate: the
-// physics world now, navigation later. The engine owns its modules: `engine().module<M>()`
-// makes one on first use. Each fixed step calls the modules in the order of their
-// `kStepOrder` (lower first; ties in the order made). Modules go with the engine, after
-// the scene's objects have been removed.
+// A world the engine steps at fixed points of the frame: the physics world in every fixed
+// step, after the components' fixedUpdate; the navigation world once per frame, after the
+// timed calls and routines. The engine owns its modules: `engine().module<M>()` makes one
+// on first use. Each step calls the modules in the order of their `kStepOrder` (lower
+// first; ties in the order made). Modules go with the engine, after the scene's objects
+// have been removed.
 namespace truant {
 
 class EngineModule {
@@ -14,7 +15,11 @@ public:
     virtual ~EngineModule() = default;
 
     // One fixed step of `seconds` of game time.
-    virtual void fixedStep(double seconds) = 0;
+    virtual void fixedStep(double seconds) {}
+    // Once per frame, with the frame's game time (0 while paused).
+    virtual void frameStep(double seconds) {}
+    // A scene has just been loaded: its objects are in the scene and created.
+    virtual void sceneLoaded() {}
 };
 
 }  // namespace truant

@@ -63,6 +63,7 @@ public:
     bool failed() const { return !ctx_.errors.empty(); }
     const std::string& sceneName() const { return sceneName_; }
 
+    const std::vector<ObjectId>& roots() const { return roots_; }
     std::vector<ObjectId> takeRoots() { return std::exchange(roots_, {}); }
     std::vector<AssetId> takeAssets() { return std::exchange(assets_, {}); }
     // Removes everything built so far (objects, template prototypes, assets).

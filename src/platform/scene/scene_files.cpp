@@ -107,6 +107,11 @@ std::vector<BuildEntry> readBuildList(const json& doc, const std::filesystem::pa
     return entries;
 }
 
+std::vector<BuiltSceneCheck>& builtSceneChecks() {
+    static std::vector<BuiltSceneCheck> checks;
+    return checks;
+}
+
 std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc,
                                     std::string* declaredName, std::vector<std::string>* warnings) {
     FileBuilder b(file.string(), std::move(doc), FileBuilder::Mode::Scene);
@@ -114,9 +119,14 @@ std::vector<std::string> checkScene(Engine& engine, const std::filesystem::path&
     b.collectWarnings = warnings != nullptr;
     b.buildAll(engine);
     if (declaredName) *declaredName = b.sceneName();
-    if (warnings) warnings->insert(warnings->end(), b.warnings().begin(), b.warnings().end());
+    std::vector<std::string> errors = b.errors();
+    if (warnings) {
+        warnings->insert(warnings->end(), b.warnings().begin(), b.warnings().end());
+        if (errors.empty())
+            for (auto& check : builtSceneChecks()) check(engine, file.string(), b.roots(), *warnings);
+    }
     b.discard(engine);
-    return b.errors();
+    return errors;
 }
 
 std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::path& file, std::unique_ptr<JsonDoc> doc) {
@@ -128,6 +138,11 @@ std::vector<std::string> checkLibrary(Engine& engine, const std::filesystem::pat
 }
 
 }  // namespace
+
+bool addBuiltSceneCheck(BuiltSceneCheck check) {
+    builtSceneChecks().push_back(std::move(check));
+    return true;
+}
 
 std::vector<std::string> loadLibrary(Engine& engine, const std::filesystem::path& file) {
     std::error_code ec;

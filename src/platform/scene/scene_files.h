@@ -2,6 +2,7 @@
 // Scene files (docs/scene-format.md): loading, checking, the build's scene list, the
 // shared asset library and the JSON Schema generated from the type registry.
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ std::unique_ptr<SceneBuildJob> makeTextJob(std::string file, std::string text);
 // warn about (settings that cannot work at run time).
 std::vector<std::string> check(Engine& engine, const std::filesystem::path& file,
                                std::vector<std::string>* warnings = nullptr);
+
+// A check of a whole scene file that has been built without joining the game, for
+// `truant check`'s warnings: `roots` are its root objects (detached: no component has
+// run). Each problem is one line added to `warnings`, naming `file`. Other parts of the
+// engine add theirs once, at start-up.
+using BuiltSceneCheck = std::function<void(Engine& engine, const std::string& file, const std::vector<ObjectId>& roots,
+                                           std::vector<std::string>& warnings)>;
+bool addBuiltSceneCheck(BuiltSceneCheck check);
 
 // The JSON Schema of scene files, from every registered component type and its fields.
 nlohmann::json schema();

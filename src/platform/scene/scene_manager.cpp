@@ -117,6 +117,7 @@ void SceneManager::activate(Request& r) {
     engine_.assets().setSceneAssets(r.job->takeAssets());
     active_ = r.name;
     engine_.attachToScene(r.job->takeRoots());
+    engine_.sceneLoaded();
     if (r.op) {
         r.op->progress_ = 1.0f;
         r.op->done_ = true;

@@ -1,0 +1,25 @@
+#include "characters/carstop.h"
+
+#include "platform/core/engine.h"
+#include "platform/physics/rigidbody.h"
+
+namespace truant {
+
+void carstop::start() { startRoutine(hold()); }
+
+Routine carstop::hold() {
+    car->getComponent<Rigidbody>().require().drag = 100.0f;
+    if (cam) cam->gameObject().setActive(true);
+    co_await waitSeconds(time);
+    if (cam) cam->gameObject().setActive(false);
+    // Always the drag of a free roll, whatever the body had before.
+    car->getComponent<Rigidbody>().require().drag = 0.05f;
+}
+
+REGISTER_COMPONENT(carstop) {
+    field("car", &carstop::car);
+    field("time", &carstop::time);
+    field("cam", &carstop::cam);
+}
+
+}  // namespace truant

@@ -1,0 +1,31 @@
+#include "characters/chase.h"
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+void Chase::start() {
+    _navMeshAgent = getComponent<NavMeshAgent>();
+    if (!_navMeshAgent) {
+        Log::error("The nav mesh agent component is not attached to" + gameObject().name());
+        return;
+    }
+    SetDestination();
+}
+
+// Idle for good when the first run found no agent.
+void Chase::update() {
+    if (_navMeshAgent) SetDestination();
+}
+
+void Chase::SetDestination() {
+    if (_destination) _navMeshAgent->setDestination(_destination->position());
+}
+
+REGISTER_COMPONENT(Chase) {
+    field("_destination", &Chase::_destination);
+    field("_navMeshAgent", &Chase::_navMeshAgent);
+    op("SetDestination", &Chase::SetDestination);
+}
+
+}  // namespace truant

@@ -1,0 +1,16 @@
+#include "characters/lookat.h"
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+void Lookat::start() { invoke("dest", destroytime); }
+
+void Lookat::dest() { engine().destroy(gameObject()); }
+
+REGISTER_COMPONENT(Lookat) {
+    field("destroytime", &Lookat::destroytime);
+    op("dest", &Lookat::dest);
+}
+
+}  // namespace truant

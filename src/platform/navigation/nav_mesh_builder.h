@@ -1,0 +1,34 @@
+#pragma once
+// Builds a Detour navigation mesh from static geometry with Recast, tile by tile on worker
+// threads. The result depends on the input alone: tiles are built apart and joined in a
+// fixed order, so every build of the same scene gives the same mesh.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/navigation/nav_geometry.h"
+
+class dtNavMesh;
+
+namespace truant {
+
+struct NavMeshDeleter {
+    void operator()(dtNavMesh* mesh) const;
+};
+using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
+
+struct BuiltNavMesh {
+    NavMeshPtr mesh;                    // null when there was nothing walkable to build from
+    NavMeshBuildSettings settings;      // the ones used
+    std::vector<std::string> problems;  // for the log: settings replaced, tiles too large
+    int tiles = 0;                      // tiles with polygons
+    int polygons = 0;
+};
+
+// The mesh lies this many cells (of cellHeight) above the surfaces it was built from.
+inline constexpr float kSurfaceLift = 0.5f;
+
+// `threads` 0 picks a number for this machine.
+BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads = 0);
+
+}  // namespace truant
