@@ -30,13 +30,17 @@ usage:
       build's first scene, until it is closed (or for S seconds). With --script the
       playtest drives the window and every "screenshot NAME" saves DIR/NAME.png. Without a
       display it says so and runs headless (as run, for 30 seconds, or as test).
-  truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--data-dir DIR] [--trace FILE] [--assets DIR]
+  truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--seed N] [--data-dir DIR] [--trace FILE]
+             [--assets DIR]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)
       for S seconds of frame time (default 10) in frames of S (default 1/60), or until
       the game quits. The trace goes to FILE, or to standard output when no FILE is given.
-  truant test [--data-dir DIR] [--assets DIR] SCRIPT...
+  truant test [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
       Runs playtest scripts, each in a fresh game with a fresh settings store (unless
       --data-dir is given). One line per script, then "N passed, N failed".
+
+--seed N starts the game's random numbers from N (a whole number), so a run replays;
+without it every run starts from the same seed.
   truant check [--assets DIR] FILE...
       Validates scene files, build lists and the asset library; prints every error.
   truant schema
@@ -107,6 +111,20 @@ bool seconds(const Arguments& a, const std::string& name, double fallback, bool 
     return false;
 }
 
+// --seed, when given; false (with the error printed) when it is not a whole number.
+bool seedOption(const Arguments& a, const std::string& command, std::optional<uint64_t>& out, std::ostream& err) {
+    auto v = option(a, "seed");
+    if (!v) return true;
+    uint64_t seed = 0;
+    if (!playtest::parseSeed(*v, seed)) {
+        err << "truant " << command << ": --seed must be a whole number from 0 to 18446744073709551615, not \"" << *v
+            << "\"\n";
+        return false;
+    }
+    out = seed;
+    return true;
+}
+
 bool endsWithJson(const std::string& s) { return s.size() >= 5 && s.compare(s.size() - 5, 5, ".json") == 0; }
 
 std::optional<fs::path> pathOption(const Arguments& a, const std::string& name) {
@@ -139,6 +157,8 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
         err << "truant run: unexpected \"" << a.positional[0] << "\" (see truant --help)\n";
         return 2;
     }
+    std::optional<uint64_t> seed;
+    if (!seedOption(a, "run", seed, err)) return 2;
     fs::path assets;
     if (!assetsFolder(a, "run", assets, err)) return 2;
     std::ofstream file;
@@ -154,6 +174,7 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     Log::setEchoToStderr(tracePath && !quiet());
 
     Engine engine;
+    if (seed) engine.random().setSeed(*seed);
     if (std::string problem = engine.settings().open(pathOption(a, "data-dir").value_or(Settings::defaultFolder()));
         !problem.empty()) {
         err << "truant run: " << problem << "\n";
@@ -202,7 +223,7 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     Log::setEchoToStderr(false);
     playtest::GameOptions options;
-    if (!assetsFolder(a, "test", options.assetsDir, err)) return 2;
+    if (!assetsFolder(a, "test", options.assetsDir, err) || !seedOption(a, "test", options.seed, err)) return 2;
     options.dataDir = pathOption(a, "data-dir");
     if (options.dataDir) {
         if (std::string problem = Settings::checkFolder(*options.dataDir); !problem.empty()) {
@@ -278,12 +299,13 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     Arguments a;
     if (command == "run") {
-        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "data-dir", "trace", "assets"}, command, a, err))
+        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "seed", "data-dir", "trace", "assets"}, command, a,
+                            err))
             return 2;
         return runGame(a, out, err);
     }
     if (command == "test") {
-        if (!parseArguments(args, 1, {"data-dir", "assets"}, command, a, err)) return 2;
+        if (!parseArguments(args, 1, {"seed", "data-dir", "assets"}, command, a, err)) return 2;
         return runTests(a, out, err);
     }
     if (command == "check") {

@@ -7,6 +7,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
@@ -156,11 +158,28 @@ std::string joinWords(const std::vector<std::string>& words) {
 
 bool isSetUp(Op op) {
     return op == Op::Scene || op == Op::Register || op == Op::Dt || op == Op::Setting || op == Op::AdsReady ||
-           op == Op::Mark;
+           op == Op::Seed || op == Op::Mark;
 }
 
 std::string tolText(std::optional<double> tolerance, double fallback) {
     return " (within " + formatNumber(tolerance.value_or(fallback)) + ")";
+}
+
+// An asset's fields by the names scene files give them, for `expect asset`.
+json assetFields(const AssetBase& asset) {
+    if (auto* m = dynamic_cast<const Material*>(&asset))
+        return {{"color", FieldTraits<Color>::write(m->color)},
+                {"texture", FieldTraits<Asset<Texture>>::write(m->mainTexture)},
+                {"worldTiling", m->worldTiling}};
+    if (auto* t = dynamic_cast<const Texture*>(&asset))
+        return {{"file", t->file}, {"color", FieldTraits<Color>::write(t->color)}};
+    if (auto* sp = dynamic_cast<const Sprite*>(&asset))
+        return {{"file", sp->file}, {"color", FieldTraits<Color>::write(sp->color)}};
+    if (auto* sound = dynamic_cast<const SoundClip*>(&asset)) return {{"file", sound->file}};
+    if (auto* mesh = dynamic_cast<const Mesh*>(&asset))
+        return {{"primitive", enumName(mesh->primitive)}, {"file", mesh->file}};
+    if (auto* font = dynamic_cast<const Font*>(&asset)) return {{"file", font->file}};
+    return json::object();
 }
 
 // Objects without a rigid body given a velocity by `velocity`: each moves by it in every
@@ -318,6 +337,9 @@ void Interpreter::execute(const Command& c) {
             break;
         case Op::AdsReady:
             engine_.ads().setReady(static_cast<int>(c.integer), c.flag);
+            break;
+        case Op::Seed:
+            engine_.random().setSeed(c.seed);
             break;
         case Op::Step:
             for (long long i = 0; i < c.integer; ++i) frame();
@@ -553,6 +575,33 @@ std::optional<std::string> Interpreter::evaluate(const Expectation& e) const {
                        vectorText(eulerFromQuat(found) + glm::vec3(0.0f)) + " (" + formatNumber(apart) +
                        " degrees apart)";
             }
+            case Check::Asset: {
+                AssetBase* asset = engine_.assets().get(engine_.assets().find(e.text));
+                if (!asset) return "no asset named " + inQuotes(e.text);
+                json fields = assetFields(*asset);
+                if (!fields.contains(e.member)) {
+                    std::vector<std::string> names;
+                    for (auto it = fields.begin(); it != fields.end(); ++it) names.push_back(it.key());
+                    return "asset " + inQuotes(e.text) + " (a " + asset->kind() + ") has no field " +
+                           inQuotes(e.member) + closestName(e.member, names);
+                }
+                const json& found = fields[e.member];
+                if (fieldMatches(found, e.values, e.tolerance)) return std::nullopt;
+                std::string within =
+                    found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
+                return "expected " + e.member + " of asset " + inQuotes(e.text) + " to be " + joinWords(e.values) +
+                       within + ", found " + describe(found);
+            }
+            case Check::Label: {
+                const auto& labels = gui::drawnThisFrame();
+                std::string drawn;
+                for (const gui::Label& l : labels) {
+                    if (matchesPattern(e.text, l.text)) return std::nullopt;
+                    drawn += (drawn.empty() ? "" : ", ") + inQuotes(l.text);
+                }
+                return "expected a label " + inQuotes(e.text) + " drawn in the last frame, found " +
+                       (labels.empty() ? "no label" : drawn);
+            }
             case Check::Seen:
             case Check::NotSeen: {
                 const std::string& pattern = e.values[0];
@@ -616,6 +665,7 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
     };
     try {
         Engine engine;
+        if (options.seed) engine.random().setSeed(*options.seed);
         engine.settings().open(dataDir);
         auto errors = app::prepareGame(engine, options.assetsDir);
         if (!errors.empty()) {

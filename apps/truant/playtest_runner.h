@@ -79,6 +79,7 @@ private:
 struct GameOptions {
     std::filesystem::path assetsDir;                             // library.json, build.json; empty: none
     std::optional<std::filesystem::path> dataDir;                // the settings folder; none: a fresh temporary one
+    std::optional<uint64_t> seed;                                // the random numbers' seed; none: the engine's own
     std::function<void(Engine&)> prepare;                        // more set-up after the assets (tests)
     std::function<std::unique_ptr<FrontEnd>(Engine&)> frontEnd;  // none: headless
 };

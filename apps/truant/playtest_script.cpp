@@ -109,6 +109,15 @@ bool parseInteger(const std::string& s, long long& out) {
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
+}  // namespace
+
+bool parseSeed(const std::string& s, uint64_t& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
+}
+
+namespace {
+
 // Reads the words of one command in order.
 class Words {
 public:
@@ -227,8 +236,9 @@ std::string eventPattern(Words& w, const std::string& command) {
 
 const std::vector<std::string>& checkNames() {
     static const std::vector<std::string> names = {
-        "shown", "hidden",  "gone", "active",   "inactive", "enabled", "disabled", "text",  "field", "timescale",
-        "scene", "setting", "tag",  "position", "rotation", "seen",    "not-seen", "count", "order"};
+        "shown",    "hidden", "gone",      "active", "inactive", "enabled", "disabled",
+        "text",     "field",  "timescale", "scene",  "setting",  "tag",     "position",
+        "rotation", "seen",   "not-seen",  "count",  "order",    "asset",   "label"};
     return names;
 }
 
@@ -286,6 +296,16 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         e.tolerance = w.tolerance();
         e.object = w.object();
         e.vector = w.vector();
+    } else if (kind == "asset") {
+        e.check = Check::Asset;
+        e.tolerance = w.tolerance();
+        e.text = w.word("the asset name");
+        e.member = w.word("the field");
+        if (w.done()) fail(cmd + ": the value is missing");
+        while (!w.done()) e.values.push_back(w.word("the value"));
+    } else if (kind == "label") {
+        e.check = Check::Label;
+        e.text = w.word("the label's text");
     } else if (kind == "seen" || kind == "not-seen") {
         e.check = kind == "seen" ? Check::Seen : Check::NotSeen;
         e.values.push_back(eventPattern(w, cmd));
@@ -307,8 +327,8 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 
 const std::vector<std::string>& commandNames() {
     static const std::vector<std::string> names = {
-        "scene",  "register", "dt",   "setting",  "ads", "step", "run",  "until",  "click",     "key",
-        "select", "move",     "turn", "velocity", "ad",  "call", "mark", "expect", "screenshot"};
+        "scene",  "register", "dt",   "setting",  "ads", "step", "run",  "until",  "click",      "key",
+        "select", "move",     "turn", "velocity", "ad",  "call", "mark", "expect", "screenshot", "seed"};
     return names;
 }
 
@@ -350,6 +370,11 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         w.choice("the word after ads", {"ready"});
         c.integer = w.integer("the placement");
         c.flag = w.choice("the answer", {"yes", "no"}) == "yes";
+    } else if (name == "seed") {
+        c.op = Op::Seed;
+        const Token& t = w.take("the seed");
+        if (t.quoted || !parseSeed(t.text, c.seed))
+            fail("seed: the seed must be a whole number from 0 to 18446744073709551615, not " + inQuotes(t.text));
     } else if (name == "step") {
         c.op = Op::Step;
         c.integer = w.done() ? 1 : w.integer("the number of frames");

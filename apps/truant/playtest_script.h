@@ -2,6 +2,7 @@
 // Playtest scripts (docs/playtest.md): the parser turns a script's text into commands and
 // touches no engine, so it can be fuzzed on its own. The interpreter (playtest_runner.h)
 // runs the commands against a game.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
 // clang-format off
 enum class Op {
     Scene, Register, Dt, Setting, AdsReady,   // set-ups, before or between frames
+    Seed,
     Step, Run, Until,                         // time
     Click, Key, Select, Move, Turn, Velocity, // acting like a player
     AdWatched, Call,                          // acting like the platform
@@ -57,6 +59,8 @@ enum class Check {
     NotSeen,
     Count,
     Order,
+    Asset,
+    Label,
 };
 
 // A scene named in a script: a file (a path ending in .json, resolved against the
@@ -70,8 +74,8 @@ struct SceneRef {
 struct Expectation {
     Check check = Check::Shown;
     std::string object;               // object path
-    std::string type, member;         // TYPE (enabled/disabled/field) and FIELD
-    std::string text;                 // text, tag, scene name, setting key
+    std::string type, member;         // TYPE (enabled/disabled/field) and FIELD (field, asset)
+    std::string text;                 // text, tag, scene name, setting key, asset name, label
     std::vector<std::string> values;  // field value words; event patterns
     std::optional<double> tolerance;  // ~TOL
     glm::vec3 vector{0.0f};           // position, rotation
@@ -88,6 +92,7 @@ struct Command {
     std::vector<SceneRef> scenes;  // scene (one), register (one or more)
     double seconds = 0.0;          // dt, run, until's limit
     long long integer = 0;         // step count, setting value, ads placement, select index
+    uint64_t seed = 0;             // seed
     bool flag = false;             // setting absent, ads ready yes
     KeyAction keyAction = KeyAction::Down;
     Key keyCode = Key::Space;
@@ -115,5 +120,9 @@ Script parse(std::string_view text, const std::filesystem::path& folder = {});
 
 // `*` matches any run of characters; everything else matches itself.
 bool matchesPattern(std::string_view pattern, std::string_view text);
+
+// A seed of the game's random numbers, as `seed` and --seed take it: a whole number from 0
+// to 2^64 - 1, digits only.
+bool parseSeed(const std::string& text, uint64_t& seed);
 
 }  // namespace truant::playtest

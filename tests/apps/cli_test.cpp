@@ -75,6 +75,9 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
         {"run", "--seconds", "soon"},
         {"run", "--seconds", "-1"},
         {"run", "extra"},
+        {"run", "--seed", "-3"},
+        {"run", "--seed", "1.5"},
+        {"test", "--seed", "x", "a.playtest"},
         {"check"},
         {"schema", "extra"},
     };
@@ -124,6 +127,17 @@ TEST_F(CommandLine, RunPlaysAScenePerFrameAndWritesTheTrace) {
         << err.str();
     EXPECT_EQ(out.str(), "{\"frame\": 0, \"time\": 0, \"event\": \"scene Other\"}\n");
     EXPECT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", "Nowhere"}), 1);
+}
+
+TEST_F(CommandLine, TheSeedOptionStartsTheRandomNumbers) {
+    std::ofstream(folder / "dice.json")
+        << R"({"name": "Dice", "objects": [{"name": "D", "components": [{"type": "Probe"}]}]})";
+    std::string script = (folder / "roll.playtest").string();
+    Random random(77);
+    const std::string roll = "roll " + std::to_string(random.range(0, 1000));
+    std::ofstream(script) << "scene dice.json\ncall D Probe.Roll\nexpect seen \"log " << roll << "\"\n";
+    EXPECT_EQ(run({"test", "--assets", assets(), "--seed", "77", script}), 0) << out.str();
+    EXPECT_EQ(run({"test", "--assets", assets(), "--seed", "78", script}), 1) << out.str();
 }
 
 TEST_F(CommandLine, CheckAndSchema) {

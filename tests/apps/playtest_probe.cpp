@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"
 
@@ -26,6 +27,10 @@ void Probe::Say(std::string text) { Log::info(text); }
 void Probe::AskAd(int placement) { engine().ads().isRewardedReady(placement); }
 void Probe::Pause() { engine().setTimeScale(0.0); }
 void Probe::CloseCanvas() { canvas->setEnabled(false); }
+void Probe::Roll() { Log::info("roll " + std::to_string(engine().random().range(0, 1000))); }
+void Probe::onGUI() {
+    if (flag) gui::label({{10, 10}, {100, 20}}, label);
+}
 
 REGISTER_COMPONENT(Probe) {
     field("speed", &Probe::speed);
@@ -50,6 +55,7 @@ REGISTER_COMPONENT(Probe) {
     op("AskAd", &Probe::AskAd);
     op("Pause", &Probe::Pause);
     op("CloseCanvas", &Probe::CloseCanvas);
+    op("Roll", &Probe::Roll);
 }
 
 void registerProbeScenes(Engine& engine) {
@@ -86,6 +92,16 @@ void registerProbeScenes(Engine& engine) {
         GameObject& ball = b.root("Ball");
         ball.transform().setPosition({0, 10, 0});
         ball.addComponent<Rigidbody>().useGravity = false;
+
+        AssetLibrary& assets = Engine::current().assets();
+        auto moss = std::make_unique<Texture>();
+        moss->file = "moss.png";
+        AssetId mossId = assets.addShared("Moss", std::move(moss));
+        auto stone = std::make_unique<Material>();
+        stone->color = Color{10, 20, 30, 255};
+        stone->mainTexture = Asset<Texture>(mossId);
+        stone->worldTiling = 2.5f;
+        assets.addShared("Stone", std::move(stone));
     });
     engine.scenes().registerBuilder("Other", [](SceneBuilder& b) { b.root("Alone"); });
     engine.scenes().setBuildOrder({"Lobby", "Other"});

@@ -48,6 +48,8 @@ public:
     void AskAd(int placement);
     void Pause();
     void CloseCanvas();
+    void Roll();            // logs "roll N", N a random number from 0 to 999
+    void onGUI() override;  // a label with its label, while the flag is set
 };
 
 class Engine;

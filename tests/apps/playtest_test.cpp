@@ -169,6 +169,16 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"screenshot .hidden", 1,
          R"(screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not ".hidden")"},
         {"screenshot a b", 1, R"(screenshot: unexpected "b" at the end)"},
+        {"seed", 1, "seed: the seed is missing"},
+        {"seed -1", 1, R"(seed: the seed must be a whole number from 0 to 18446744073709551615, not "-1")"},
+        {"seed 18446744073709551616", 1,
+         R"(seed: the seed must be a whole number from 0 to 18446744073709551615, not "18446744073709551616")"},
+        {"seed \"7\"", 1, R"(seed: the seed must be a whole number from 0 to 18446744073709551615, not "7")"},
+        {"seed 7 8", 1, R"(seed: unexpected "8" at the end)"},
+        {"expect asset Stone", 1, "expect asset: the field is missing"},
+        {"expect asset Stone color", 1, "expect asset: the value is missing"},
+        {"expect label", 1, "expect label: the label's text is missing"},
+        {"expect label a b", 1, R"(expect label: unexpected "b" at the end)"},
     };
     for (const Case& c : cases) {
         Script s = parse(c.script);
@@ -196,6 +206,14 @@ protected:
     Outcome run(const std::string& script) { return runScript(script, {}, options); }
     GameOptions options;
 };
+
+// The first `n` rolls of Probe.Roll from `seed`, as log events.
+std::vector<std::string> rolls(uint64_t seed, int n) {
+    Random random(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back("log roll " + std::to_string(random.range(0, 1000)));
+    return out;
+}
 
 struct RunCase {
     const char* name;
@@ -377,6 +395,21 @@ expect seen "*two"
 expect count "*" 1
 expect order "log one two")",
              0, ""},
+            {"a material asset's fields, by their scene-file names", R"(
+expect asset Stone color 10 20 30 255
+expect asset Stone texture Moss
+expect asset Stone worldTiling 2.5
+expect asset Stone worldTiling 2.4 ~0.2
+expect asset Moss file moss.png)",
+             0, ""},
+            {"labels drawn in the last frame", R"(
+call Logic Probe.SetFlag true
+call Logic Probe.Rename "Score : 12"
+step
+expect label "Score : 12"
+expect label "Score : *"
+expect label "Score*")",
+             0, ""},
             {"a later scene", R"(
 scene Other
 expect scene Other
@@ -440,6 +473,20 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
             {"click on a disabled canvas", "call Logic Probe.CloseCanvas\nclick UI/Start", 2,
              R"(cannot click "UI/Start": its canvas on "UI" is disabled)"},
             {"click no button", "click Box", 1, R"("Box" has no Button component)"},
+            {"no asset", "expect asset Slate color 1 2 3 4", 1, R"(no asset named "Slate")"},
+            {"no such field of the asset", "expect asset Stone textur Moss", 1,
+             R"(asset "Stone" (a material) has no field "textur" (did you mean "texture"?))"},
+            {"asset field", "expect asset Stone texture Grass", 1,
+             R"(expected texture of asset "Stone" to be Grass, found "Moss")"},
+            {"asset number", "expect asset Stone worldTiling 2", 1,
+             R"(expected worldTiling of asset "Stone" to be 2 (within 1e-04), found 2.5)"},
+            {"no label", "step\nexpect label \"Score : 12\"", 2,
+             R"(expected a label "Score : 12" drawn in the last frame, found no label)"},
+            {"a label of an earlier frame",
+             "call Logic Probe.SetFlag true\nstep\ncall Logic Probe.SetFlag false\nstep\nexpect label probe", 5,
+             R"(expected a label "probe" drawn in the last frame, found no label)"},
+            {"another label", "call Logic Probe.SetFlag true\nstep\nexpect label \"Score : 12\"", 3,
+             R"(expected a label "Score : 12" drawn in the last frame, found "probe")"},
             {"select out of range", "select UI/Choice 3", 1,
              R"(cannot select option 3 of "UI/Choice": it has 3 options)"},
             {"select no dropdown", "select Box 0", 1, R"("Box" has no Dropdown component)"},
@@ -449,6 +496,24 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
              R"(scene "Nope" could not be loaded: scene "Nope" is not in the build's scene list)"},
         },
         [this](const std::string& s) { return run(s); });
+}
+
+TEST_F(PlaytestRun, ASeedReplaysTheRandomNumbers) {
+    // seed is a set-up: it opens no scene by itself.
+    const auto first = rolls(42, 2);
+    Outcome o =
+        run("seed 42\nscene Other\nexpect not-seen \"scene Lobby\"\nscene Lobby\ncall Logic Probe.Roll\n"
+            "call Logic Probe.Roll\nseed 42\ncall Logic Probe.Roll\nexpect order \"" +
+            first[0] + "\" \"" + first[1] + "\" \"" + first[0] + "\"");
+    EXPECT_TRUE(o.ok) << o.line << ": " << o.message;
+}
+
+TEST_F(PlaytestRun, TheGivenSeedStartsEveryScript) {
+    options.seed = 9;
+    for (int i = 0; i < 2; ++i) {
+        Outcome o = run("call Logic Probe.Roll\nexpect seen \"" + rolls(9, 1)[0] + "\"");
+        EXPECT_TRUE(o.ok) << o.message;
+    }
 }
 
 TEST_F(PlaytestRun, AFailureStopsTheScriptAndKeepsTheLastEvents) {

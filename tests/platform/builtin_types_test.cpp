@@ -24,7 +24,7 @@ TEST_F(BuiltinTypesTest, TypesHaveTheirSceneFieldsAndDefaults) {
           {"backgroundColor", {49, 77, 121, 255}}}},
         {"Canvas", {}},
         {"CanvasScaler", {{"referenceResolution", {1920.0, 1080.0}}, {"matchWidthOrHeight", 0.5}}},
-        {"MeshRenderer", {{"mesh", "none"}, {"material", "none"}}},
+        {"MeshRenderer", {{"mesh", "none"}, {"material", "none"}, {"hasOwnMaterial", false}}},
         {"RenderSettings",
          {{"lightDirection", {50.0, -30.0, 0.0}},
           {"lightColor", {255, 244, 214, 255}},

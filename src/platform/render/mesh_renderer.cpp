@@ -1,6 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/property_field.h"
 
 namespace truant {
 
@@ -77,6 +78,7 @@ FieldInfo materialField() {
 REGISTER_COMPONENT(MeshRenderer) {
     field("mesh", &MeshRenderer::mesh);
     fields.push_back(materialField());
+    fields.push_back(readOnlyProperty("hasOwnMaterial", &MeshRenderer::hasOwnMaterial));
 }
 
 glm::vec3 RenderSettings::lightForward() const {

@@ -57,6 +57,8 @@ TEST_F(MeshRendererTest, ItsOwnMaterialIsACopyMadeOnTheFirstWrite) {
     EXPECT_EQ(&a.material(), &own) << "one copy, made once";
     own.color = Color{0, 255, 0, 255};
     EXPECT_EQ(field("A", "material"), "brick (Instance)");
+    EXPECT_EQ(field("A", "hasOwnMaterial"), true);
+    EXPECT_EQ(field("B", "hasOwnMaterial"), false);
     EXPECT_EQ(renderer("B").drawnMaterial()->color, (Color{200, 80, 60, 255})) << "B still shares the asset";
     EXPECT_EQ(a.sharedMaterial->color, (Color{200, 80, 60, 255}));
     // From now on the shared material's changes no longer reach A.
@@ -86,6 +88,18 @@ TEST_F(MeshRendererTest, ACopiedRendererGetsItsOwnCopyOfTheOwnMaterial) {
     // The plain renderer's copy shares the asset.
     GameObject& plain = engine.instantiate(*engine.findByPath("B"));
     EXPECT_EQ(plain.getComponent<MeshRenderer>()->drawnMaterial(), engine.assets().findAs<Material>("brick"));
+}
+
+TEST_F(MeshRendererTest, WhetherItHasItsOwnMaterialIsReadNotSet) {
+    auto job = scenefiles::makeTextJob("own.json", R"({"name": "t", "objects": [{"name": "A", "components": [
+        {"type": "MeshRenderer", "fields": {"hasOwnMaterial": true}}]}]})");
+    while (!job->step(engine)) {
+    }
+    ASSERT_EQ(job->errors().size(), 1u);
+    EXPECT_EQ(job->errors()[0],
+              "own.json: /objects/0/components/0/fields/hasOwnMaterial: hasOwnMaterial is worked out at run time and "
+              "cannot be set");
+    job->discard(engine);
 }
 
 TEST_F(MeshRendererTest, BadMeshAssetsAreRefused) {

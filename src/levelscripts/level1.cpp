@@ -1,0 +1,32 @@
+#include "levelscripts/level1.h"
+
+#include "frontend/levelmanager.h"
+#include "levelcontrol/game_manager.h"
+#include "levelcontrol/hud_popup_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/property_field.h"
+
+namespace truant {
+
+namespace {
+GameObject& managers() {
+    GameObject* o = engine().findWithTag("GameManager");
+    if (!o) throwMissing("an object tagged \"GameManager\"");
+    return *o;
+}
+}  // namespace
+
+// The object is looked up once for each of the three.
+void Level1::start() {
+    GM = managers().getComponent<GameManager>();
+    LM = managers().getComponent<levelmanager>();
+    hudM = managers().getComponent<HUD_PopupManager>();
+}
+
+REGISTER_COMPONENT(Level1) {
+    fields.push_back(workingField("GM", &Level1::GM));
+    fields.push_back(workingField("LM", &Level1::LM));
+    fields.push_back(workingField("hudM", &Level1::hudM));
+}
+
+}  // namespace truant

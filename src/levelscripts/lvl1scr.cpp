@@ -1,0 +1,21 @@
+#include "levelscripts/lvl1scr.h"
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+// Fewer textures than materials stops at the first material without one; those before it
+// are changed.
+void lvl1scr::start() {
+    for (size_t i = 0; i < chmats.size(); ++i) {
+        Material& material = *chmats[i];
+        material.mainTexture = at(chtexts, static_cast<long long>(i), "chtexts");
+    }
+}
+
+REGISTER_COMPONENT(lvl1scr) {
+    field("chmats", &lvl1scr::chmats);
+    field("chtexts", &lvl1scr::chtexts);
+}
+
+}  // namespace truant

@@ -1,0 +1,58 @@
+#include "levelscripts/quiz_game.h"
+
+#include "levelcontrol/game_manager.h"
+#include "levelscripts/component_on.h"
+#include "platform/core/property_field.h"
+#include "platform/ui/widgets.h"
+
+namespace truant {
+
+void QuizGame::start() {
+    current = 0;
+    over = false;
+    show(current);
+}
+
+// Answer texts beyond the question's answers are left empty. A quiz without questions
+// stops here with the error line.
+void QuizGame::show(int question) {
+    const QuizQuestion& q = at(questions, question, "questions");
+    questionText->text = q.question;
+    for (size_t i = 0; i < answerTexts.size(); ++i)
+        element(answerTexts, i, "answerTexts").text = i < q.answers.size() ? q.answers[i] : std::string();
+}
+
+// An index that names no answer of the question is a scene fault: it changes nothing.
+void QuizGame::Answer(int index) {
+    if (over) return;
+    const QuizQuestion& q = at(questions, current, "questions");
+    at(q.answers, index, "answers");
+    if (index != q.correctAnswer) {
+        lives -= 1;
+        if (lives <= 0) {
+            over = true;
+            gameManager->onFail();
+            return;
+        }
+    }
+    current += 1;
+    if (current == static_cast<int>(questions.size())) {
+        over = true;
+        gameManager->onSuccess();
+        return;
+    }
+    show(current);
+}
+
+REGISTER_COMPONENT(QuizGame) {
+    field("gameManager", &QuizGame::gameManager);
+    field("questions", &QuizGame::questions);
+    field("lives", &QuizGame::lives);
+    field("questionText", &QuizGame::questionText);
+    field("answerTexts", &QuizGame::answerTexts);
+    fields.push_back(workingField("current", &QuizGame::current));
+    fields.push_back(workingField("over", &QuizGame::over));
+    op("Answer", &QuizGame::Answer);
+}
+
+}  // namespace truant

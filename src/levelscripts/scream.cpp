@@ -1,0 +1,11 @@
+#include "levelscripts/scream.h"
+
+#include "platform/core/engine.h"
+
+namespace truant {
+
+void scream::onTriggerEnter(Collider&) { sound->setActive(true); }
+
+REGISTER_COMPONENT(scream) { field("sound", &scream::sound); }
+
+}  // namespace truant
