@@ -49,7 +49,8 @@ without it every run starts from the same seed.
 
 The settings folder is --data-dir, else $TRUANT_DATA_DIR, else $XDG_DATA_HOME/truant,
 else ~/.local/share/truant. The assets folder (library.json, build.json) is --assets,
-else $TRUANT_ASSETS, else the source tree's assets/.
+else $TRUANT_ASSETS, else assets/ beside the program, else ../share/truant/assets
+from the program's folder.
 )";
 
 struct Arguments {
