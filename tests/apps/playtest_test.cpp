@@ -95,7 +95,7 @@ key tap back
     EXPECT_EQ(s.commands[5].expect.values[0], "log max");
     EXPECT_EQ(s.commands[6].expect.values, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(s.commands[6].expect.tolerance, 0.5);
-    EXPECT_EQ(s.commands[7].arg, "two words");
+    EXPECT_EQ(s.commands[7].arg, OpArg(std::string("two words")));
     EXPECT_EQ(s.commands[8].keyCode, Key::Escape);
     EXPECT_EQ(s.commands[8].line, 10);
 }
