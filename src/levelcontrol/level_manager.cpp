@@ -115,7 +115,7 @@ void LevelManager::update() {
     }
 }
 
-void LevelManager::TaskCompleted(std::string TaskName) {
+void LevelManager::TaskCompleted(const std::string& TaskName) {
     if (TaskName != ObjectiveName) return;
     ObjectiveCompleted += 1;
     if (ObjectiveCompleted == ObjectiveCount) {
