@@ -205,12 +205,10 @@ struct Drift : EngineModule {
 }  // namespace
 
 Interpreter::Interpreter(Engine& engine, FrontEnd* frontEnd) : engine_(engine), frontEnd_(frontEnd) {
-    traceToken_ = engine_.addTraceSink([this](uint64_t frame, double, const std::string& event) {
+    traceConnection_ = engine_.onTrace().connect([this](uint64_t frame, double, const std::string& event) {
         window_.push_back({frame, event});
     });
 }
-
-Interpreter::~Interpreter() { engine_.removeTraceSink(traceToken_); }
 
 Outcome Interpreter::run(const Script& script) {
     Outcome outcome;

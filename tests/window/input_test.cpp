@@ -32,11 +32,12 @@ protected:
         engine.settings().open(data_);
         assets_ = fs::path(TRUANT_SOURCE_DIR) / "assets";
         EXPECT_TRUE(app::prepareGame(engine, assets_).empty());
-        traceToken_ = engine.addTraceSink([this](uint64_t, double, const std::string& e) { trace.push_back(e); });
+        traceConnection_ =
+            engine.onTrace().connect([this](uint64_t, double, const std::string& e) { trace.push_back(e); });
     }
     ~WindowInputTest() override {
         window_.reset();
-        engine.removeTraceSink(traceToken_);
+        traceConnection_.disconnect();
         std::error_code ec;
         fs::remove_all(data_, ec);
     }
@@ -91,7 +92,7 @@ protected:
 private:
     fs::path data_, assets_;
     std::unique_ptr<GameWindow> window_;
-    int traceToken_ = 0;
+    ScopedConnection traceConnection_;
 };
 
 TEST_F(WindowInputTest, APressAndReleaseOnAButtonClicksIt) {

@@ -36,7 +36,7 @@ TEST_F(AppServicesTest, OpensOnlyHttpAndHttpsAddresses) {
 
 TEST_F(AppServicesTest, DeviceRequestsReachTheAppAndTheTrace) {
     std::vector<std::string> trace;
-    engine.addTraceSink([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
+    engine.onTrace().connect([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
     engine.setOrientation(ScreenOrientation::Portrait);
     engine.setCursorVisible(false);
     engine.setCursorLock(CursorLockMode::Locked);
