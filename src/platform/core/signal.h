@@ -190,8 +190,8 @@ public:
         std::shared_ptr<detail::SignalState> state = state_;  // the signal may go in a listener
         detail::SignalState::Raise raising(*state);
         if (raising.skipped()) return;
-        first(*state);
         const size_t count = state->size();  // listeners connected from here on wait
+        first(*state);
         for (size_t i = 0; i < count && !state->closed(); ++i) {
             auto* listener = static_cast<Listener*>(state->at(i));
             if (!listener->live) continue;

@@ -177,6 +177,13 @@ TEST_F(SignalTest, ChangesFromInsideARaise) {
         if (owner) owner->raise(2);
         EXPECT_EQ(heard, c.heard);
     }
+
+    // Listeners connected by what runs first in a raise (an event's scene handlers) wait too.
+    heard.clear();
+    Signal<int> s;
+    s.raiseAfter([&s](detail::SignalState&) { s.connect(say("added")); }, 1);
+    s.raise(2);
+    EXPECT_EQ(heard, std::vector<std::string>{"added 2"});
     EXPECT_EQ(log.errors(), 0) << log.dump();
 }
 
