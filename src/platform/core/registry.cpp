@@ -51,32 +51,46 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
 }
 
 namespace {
+
+// Longer names get no hint: nobody mistypes a name that long, and the distance would cost
+// the product of the lengths.
+constexpr size_t kLongestHintedName = 64;
+
+// Names fold to lower case in ASCII only: bytes of other characters compare as they are.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 size_t editDistance(const std::string& a, const std::string& b) {
     std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         cur[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
-            size_t sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
+            size_t sub = prev[j - 1] + (asciiLower(a[i - 1]) == asciiLower(b[j - 1]) ? 0 : 1);
             cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
         }
         std::swap(prev, cur);
     }
     return prev[b.size()];
 }
+
 }  // namespace
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    if (name.size() > kLongestHintedName) return "";
+    const size_t farthest = std::max<size_t>(3, name.size() / 2);
     const std::string* best = nullptr;
     size_t bestDistance = 0;
     for (auto& c : candidates) {
+        // The distance is at least the difference of the lengths.
+        size_t gap = c.size() > name.size() ? c.size() - name.size() : name.size() - c.size();
+        if (gap > farthest || (best && gap >= bestDistance)) continue;
         size_t d = editDistance(name, c);
         if (!best || d < bestDistance) {
             best = &c;
             bestDistance = d;
         }
     }
-    if (!best || bestDistance > std::max<size_t>(3, name.size() / 2)) return "";
+    if (!best || bestDistance > farthest) return "";
     return " (did you mean \"" + *best + "\"?)";
 }
 
