@@ -34,8 +34,9 @@ usage:
   truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--seed N] [--data-dir DIR] [--trace FILE]
              [--assets DIR]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)
-      for S seconds of frame time (default 10, at most a day) in frames of S (default 1/60;
-      at most 10000000 frames), or until the game quits. The trace goes to FILE, or to standard output when no FILE is given.
+      for S seconds of frame time (default 10, at most 86400) in frames of S (default 1/60;
+      at most 10000000 frames), or until the game quits. The trace goes to FILE, or to
+      standard output when no FILE is given.
   truant test [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
       Runs playtest scripts, each in a fresh game with a fresh settings store (unless
       --data-dir is given). One line per script, then "N passed, N failed".
