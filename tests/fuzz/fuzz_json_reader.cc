@@ -6,7 +6,9 @@
 // - a key repeated in one object (nlohmann-json keeps the last value; a scene would silently
 //   lose the others);
 // - nesting deeper than the depth it is given (scene files stop at kMaxNesting levels);
-// - a byte order mark before the document (nlohmann-json skips one).
+// - a byte order mark before the document (nlohmann-json skips one);
+// - a NUL byte after the document (nlohmann-json stops reading at the first one, so that it
+//   reads "2\0}" as 2).
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) differ();
         // Refused by ours alone: only for the reasons above.
         if (!theirs.is_discarded() && error.find("appears twice") == std::string::npos &&
-            error.find("nested deeper than") == std::string::npos && text.rfind("\xEF\xBB\xBF", 0) != 0)
+            error.find("nested deeper than") == std::string::npos && text.rfind("\xEF\xBB\xBF", 0) != 0 &&
+            text.find('\0') == std::string::npos)
             differ();
         return 0;
     }

@@ -46,6 +46,14 @@ TEST(JsonDoc, EveryCallOnAnEmptyValueIsSafe) {
     EXPECT_EQ(doc->root().find("a").find("b").size(), 2u);
 }
 
+// Where a general JSON library reads on: a NUL byte ends nothing.
+TEST(JsonDoc, ANulByteAfterTheDocumentIsRefused) {
+    std::string error;
+    EXPECT_FALSE(JsonDoc::parse(std::string("2\0anchor{", 9), 16, error));
+    EXPECT_EQ(error, "line 1, column 2: unexpected text after the end of the document");
+    EXPECT_FALSE(JsonDoc::parse(std::string("{\"a\": 1}\0", 9), 16, error));
+}
+
 TEST(JsonDoc, IsMoveOnlyAndAMoveKeepsItsValues) {
     static_assert(!std::is_copy_constructible_v<JsonDoc> && !std::is_copy_assignable_v<JsonDoc>);
     static_assert(std::is_move_constructible_v<JsonDoc> && std::is_move_assignable_v<JsonDoc>);
