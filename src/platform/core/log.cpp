@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/printable.h"
+
 namespace truant {
 
 Signal<LogLevel, const std::string&>& Log::lines() {
@@ -17,7 +19,8 @@ bool& Log::echo() {
 
 void Log::write(LogLevel level, std::string_view line) {
     std::string text(line);
-    if (echo()) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
+    // Names in a line may come from files: a terminal sees them escaped.
+    if (echo()) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), printable(text).c_str());
     lines().raise(level, text);
 }
 
