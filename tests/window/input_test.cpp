@@ -18,6 +18,7 @@
 #include "truant/game.h"
 #include "truant/window/audio.h"
 #include "truant/window/game_window.h"
+#include "window/window_events.h"
 
 namespace truant::window {
 namespace {
@@ -54,31 +55,8 @@ protected:
         ScreenRect r = engine.findByPath(path)->getComponent<RectTransform>()->screenRect(glm::vec2(window().size()));
         return r.min + r.size * 0.5f;
     }
-    void push(Uint32 type, glm::vec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<Sint32>(at.x);
-            e.motion.y = static_cast<Sint32>(at.y);
-            e.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(at.x);
-            e.button.y = static_cast<Sint32>(at.y);
-            e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        }
-        SDL_PushEvent(&e);
-    }
-    void key(Uint32 type, SDL_Keycode k) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = k;
-        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        SDL_PushEvent(&e);
-    }
+    void push(Uint32 type, glm::vec2 at) { events::mouse(type, at); }
+    void key(Uint32 type, SDL_Keycode k) { events::key(type, k); }
     // What the player did is read between frames; then a frame runs and is shown.
     void frame() {
         window().pumpEvents();

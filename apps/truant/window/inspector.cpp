@@ -88,12 +88,35 @@ void Inspector::noteEdit(const std::string& what) {
     if (recorder_) recorder_->note("the inspector " + what + " here; a replay does not");
 }
 
+void Inspector::later(std::function<void()> change) { changes_.push_back(std::move(change)); }
+
+void Inspector::setActive(GameObject& o, bool active) {
+    later([this, id = o.id(), active, path = o.path()] {
+        if (GameObject* x = engine_.object(id)) x->setActive(active);
+        noteEdit(std::string(active ? "showed " : "hid ") + path);
+    });
+}
+
+void Inspector::setField(Component& c, const FieldInfo& field, const nlohmann::json& value, ObjectId target) {
+    later([this, id = c.id(), &field, value, target] {
+        Component* x = engine_.component(id);
+        if (x && apply(*x, field, value, target))
+            noteEdit("set " + x->typeName() + "." + field.name + " on " + x->gameObject().path() + " to " +
+                     value.dump());
+    });
+}
+
 void Inspector::draw() {
     drawing_.clear();
     if (!engine_.object(selected_)) selected_ = {};
     drawSceneWindow();
     drawGameWindow();
     items_ = std::move(drawing_);
+    // Changes wait until everything is drawn: one may add or remove the objects and
+    // components the drawing walks over.
+    std::vector<std::function<void()>> changes = std::move(changes_);
+    changes_.clear();
+    for (auto& change : changes) change();
     // Every window Dear ImGui drew this frame, its popups included, takes the presses on it.
     windowRects_.clear();
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
@@ -119,7 +142,8 @@ void Inspector::drawSceneWindow() {
         if (ImGui::SmallButton("cancel")) pickingFor_ = {};
     }
     ImGui::BeginChild("tree", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.4f), true);
-    for (ObjectId root : engine_.roots())
+    std::vector<ObjectId> roots = engine_.roots();
+    for (ObjectId root : roots)
         if (GameObject* o = engine_.object(root)) drawTree(*o);
     ImGui::EndChild();
     ImGui::BeginChild("object", ImVec2(0, 0), true);
@@ -138,10 +162,7 @@ void Inspector::drawTree(GameObject& o) {
     std::string path = o.path();
     bool active = o.activeSelf();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(1, 0));
-    if (ImGui::Checkbox("##active", &active)) {
-        o.setActive(active);
-        noteEdit(std::string(active ? "showed " : "hid ") + path);
-    }
+    if (ImGui::Checkbox("##active", &active)) setActive(o, active);
     ImGui::PopStyleVar();
     remember("active:" + path);
     ImGui::SameLine();
@@ -154,14 +175,10 @@ void Inspector::drawTree(GameObject& o) {
     if (!o.activeInHierarchy()) ImGui::PopStyleColor();
     remember("row:" + path);
     if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) {
-        Component* picking = engine_.component(pickingFor_);
-        if (picking) {
-            if (const FieldInfo* field = picking->type().field(pickingField_)) {
-                // A scene file's reference, by the row's path standing for the row's object.
-                if (apply(*picking, *field, {{"ref", path}}, o.id()))
-                    noteEdit("pointed " + picking->typeName() + "." + pickingField_ + " on " +
-                             picking->gameObject().path() + " at " + path);
-            }
+        if (Component* picking = engine_.component(pickingFor_)) {
+            // A scene file's reference, by the row's path standing for the row's object.
+            if (const FieldInfo* field = picking->type().field(pickingField_))
+                setField(*picking, *field, {{"ref", path}}, o.id());
             pickingFor_ = {};
         } else {
             selected_ = o.id();
@@ -185,20 +202,19 @@ void Inspector::drawObject(GameObject& o) {
     std::string path = o.path();
     ImGui::TextUnformatted(path.c_str());
     std::string name = o.name();
-    if (editText("name", name) && name != o.name()) {
-        noteEdit("renamed " + path + " to " + name);
-        o.setName(name);
-    }
+    if (editText("name", name) && name != o.name())
+        later([this, id = o.id(), name, path] {
+            if (GameObject* x = engine_.object(id)) x->setName(name);
+            noteEdit("renamed " + path + " to " + name);
+        });
     std::string tag = o.tag();
-    if (editText("tag", tag) && tag != o.tag()) {
-        o.setTag(tag);
-        noteEdit("tagged " + path + " " + tag);
-    }
+    if (editText("tag", tag) && tag != o.tag())
+        later([this, id = o.id(), tag, path] {
+            if (GameObject* x = engine_.object(id)) x->setTag(tag);
+            noteEdit("tagged " + path + " " + tag);
+        });
     bool active = o.activeSelf();
-    if (ImGui::Checkbox("active", &active)) {
-        o.setActive(active);
-        noteEdit(std::string(active ? "showed " : "hid ") + path);
-    }
+    if (ImGui::Checkbox("active", &active)) setActive(o, active);
     if (active && !o.activeInHierarchy()) {
         ImGui::SameLine();
         ImGui::TextDisabled("(a parent is hidden)");
@@ -211,16 +227,19 @@ void Inspector::drawTransform(GameObject& o) {
     if (!ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) return;
     Transform& t = o.transform();
     std::string path = o.path();
-    auto vector = [&](const char* label, glm::vec3 v, auto set) {
+    auto vector = [&](const char* label, glm::vec3 v, void (Transform::*set)(glm::vec3)) {
         float parts[3] = {v.x, v.y, v.z};
-        if (ImGui::InputFloat3(label, parts, "%.4g"), ImGui::IsItemDeactivatedAfterEdit()) {
-            set(glm::vec3(parts[0], parts[1], parts[2]));
-            noteEdit("set the " + std::string(label) + " of " + path);
-        }
+        ImGui::InputFloat3(label, parts, "%.4g");
+        if (!ImGui::IsItemDeactivatedAfterEdit()) return;
+        glm::vec3 to(parts[0], parts[1], parts[2]);
+        later([this, id = o.id(), to, set, path, what = std::string(label)] {
+            if (GameObject* x = engine_.object(id)) (x->transform().*set)(to);
+            noteEdit("set the " + what + " of " + path);
+        });
     };
-    vector("position", t.localPosition(), [&](glm::vec3 v) { t.setLocalPosition(v); });
-    vector("rotation", t.localEulerAngles(), [&](glm::vec3 v) { t.setLocalEulerAngles(v); });
-    vector("scale", t.localScale(), [&](glm::vec3 v) { t.setLocalScale(v); });
+    vector("position", t.localPosition(), &Transform::setLocalPosition);
+    vector("rotation", t.localEulerAngles(), &Transform::setLocalEulerAngles);
+    vector("scale", t.localScale(), &Transform::setLocalScale);
     glm::vec3 world = t.position();
     ImGui::TextDisabled("in the world at %.4g %.4g %.4g", world.x, world.y, world.z);
 }
@@ -230,10 +249,11 @@ void Inspector::drawComponent(Component& c, size_t index) {
     std::string header = c.typeName() + "##component";
     if (ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
         bool enabled = c.enabled();
-        if (ImGui::Checkbox("enabled", &enabled)) {
-            c.setEnabled(enabled);
-            noteEdit(std::string(enabled ? "enabled " : "disabled ") + c.typeName() + " on " + c.gameObject().path());
-        }
+        if (ImGui::Checkbox("enabled", &enabled))
+            later([this, id = c.id(), enabled, what = c.typeName() + " on " + c.gameObject().path()] {
+                if (Component* x = engine_.component(id)) x->setEnabled(enabled);
+                noteEdit(std::string(enabled ? "enabled " : "disabled ") + what);
+            });
         if (ImGui::BeginTable("fields", 2, ImGuiTableFlags_SizingStretchProp)) {
             ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed, 150.0f);
             ImGui::TableSetupColumn("value", ImGuiTableColumnFlags_WidthStretch);
@@ -328,9 +348,7 @@ void Inspector::drawField(Component& c, const FieldInfo& field) {
         remember("field:" + key);
         return;
     }
-    auto set = [&](const nlohmann::json& v) {
-        if (apply(c, field, v)) noteEdit("set " + key + " on " + c.gameObject().path() + " to " + v.dump());
-    };
+    auto set = [&](const nlohmann::json& v) { setField(c, field, v); };
     switch (kindOf(field)) {
         case FieldKind::Bool: {
             bool b = value.is_boolean() && value.get<bool>();

@@ -13,6 +13,7 @@
 // A build for players leaves it out (the TRUANT_INSPECTOR build option).
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -102,6 +103,9 @@ private:
     // kept for display) when the field refuses it.
     bool apply(Component& component, const FieldInfo& field, const nlohmann::json& value, ObjectId target = {});
     void noteEdit(const std::string& what);
+    void later(std::function<void()> change);
+    void setActive(GameObject& object, bool active);
+    void setField(Component& component, const FieldInfo& field, const nlohmann::json& value, ObjectId target = {});
     void remember(const std::string& key);
 
     Engine& engine_;
@@ -116,7 +120,8 @@ private:
     std::map<const FieldInfo*, FieldKind> kinds_;
     std::map<const FieldInfo*, std::vector<std::string>> enumNames_;
     std::map<std::string, ScreenRect> items_, drawing_;
-    std::map<std::string, std::string> errors_;  // by field key
+    std::map<std::string, std::string> errors_;   // by field key
+    std::vector<std::function<void()>> changes_;  // made once the frame's drawing is done
     std::string lastError_;
     std::vector<ScreenRect> windowRects_;
     char filter_[256] = {};
