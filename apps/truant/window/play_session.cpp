@@ -29,6 +29,15 @@ PlaySession::PlaySession(Engine& engine, GameWindow& window, app::Recorder* reco
     last_ = due_ = Clock::now();
 }
 
+PlaySession::~PlaySession() {
+    // The window may outlive the play (and the recording).
+    if (Inspector* inspector = window_.inspector()) {
+        inspector->setTimeControls(nullptr);
+        inspector->setRecorder(nullptr);
+    }
+    window_.setRecorder(nullptr);
+}
+
 void PlaySession::runFrame(double dt) {
     engine_.frame(dt);
     time_.lastFrameTime = dt;

@@ -29,6 +29,9 @@ struct SessionOptions {
 class PlaySession {
 public:
     PlaySession(Engine& engine, GameWindow& window, app::Recorder* recorder, const SessionOptions& options);
+    ~PlaySession();
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
 
     // One turn: reads the window's events, runs the frames due, shows the picture. False
     // once the window is closed, the game quits or the time is up.
