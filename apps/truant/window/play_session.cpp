@@ -49,7 +49,10 @@ void PlaySession::runToNextFixedStep(double dt) {
     double scaled = dt * engine_.timeScale();
     if (!(scaled > 0.0)) return;  // game time stands still: no fixed step comes
     double before = engine_.clock().fixedTime;
-    int most = static_cast<int>(std::ceil(engine_.clock().fixedDeltaTime / scaled)) + 1;
+    // At most ten seconds of frames: a game nearly standing still (a failed level's time
+    // scale) does not freeze the window for its next step.
+    constexpr double kMostFrames = 600.0;
+    int most = static_cast<int>(std::min(std::ceil(engine_.clock().fixedDeltaTime / scaled) + 1.0, kMostFrames));
     for (int i = 0; i < most && engine_.clock().fixedTime == before; ++i) runFrame(dt);
 }
 
