@@ -154,8 +154,9 @@ void Recorder::touch(const Finger& finger, glm::vec2 p, const Hit& hit) {
     if (hit.dropdownList) {
         // An option of an open list: the middle of its row.
         for (const ScreenWidget& w : layoutWidgets(engine_, screen)) {
+            if (w.kind != WidgetKind::DropdownList || w.component != hit.dropdownList) continue;
             auto* d = static_cast<Dropdown*>(engine_.component(w.component));
-            if (w.kind != WidgetKind::DropdownList || w.component != hit.dropdownList || !d) continue;
+            if (!d) continue;
             auto rows = dropdownOptionRects(w, d->options.size());
             if (hit.option >= 0 && static_cast<size_t>(hit.option) < rows.size())
                 at = rows[hit.option].min + rows[hit.option].size * 0.5f;
