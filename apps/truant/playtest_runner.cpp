@@ -2,10 +2,9 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/text_file.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -693,11 +692,10 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 }
 
 Outcome runScriptFile(const fs::path& file, const GameOptions& options) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Outcome{false, 0, "cannot read the script", {}};
-    std::stringstream text;
-    text << in.rdbuf();
-    return runScript(text.str(), file.parent_path(), options);
+    std::string text, reason;
+    if (!readTextFile(file, kMaxScriptBytes, text, reason))
+        return Outcome{false, 0, "cannot read the script: " + reason, {}};
+    return runScript(text, file.parent_path(), options);
 }
 
 }  // namespace truant::playtest

@@ -86,6 +86,8 @@ struct GameOptions {
 
 // A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.
 Outcome runScript(std::string_view text, const std::filesystem::path& folder, const GameOptions& options);
+// A script that is not a regular file of at most kMaxScriptBytes fails, saying why.
+inline constexpr size_t kMaxScriptBytes = 16u << 20;
 Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& options);
 
 }  // namespace truant::playtest

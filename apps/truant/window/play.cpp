@@ -96,8 +96,9 @@ bool parse(const std::vector<std::string>& args, PlayOptions& o, std::ostream& e
         } else if (name == "seconds") {
             char* end = nullptr;
             double s = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end || !std::isfinite(s) || s < 0) {
-                err << "truant play: --seconds must be a number of seconds, not \"" << value << "\"\n";
+            if (value.empty() || *end || !std::isfinite(s) || s < 0 || s > app::kLongestRunSeconds) {
+                err << "truant play: --seconds must be a number of seconds from 0 to "
+                    << formatNumber(app::kLongestRunSeconds) << ", not \"" << value << "\"\n";
                 return false;
             }
             o.seconds = s;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/printable.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/url.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -758,11 +760,9 @@ void Engine::setCursorLock(CursorLockMode mode) {
 }
 
 bool Engine::openUrl(const std::string& address) {
-    auto startsWith = [&](std::string_view p) { return address.rfind(p, 0) == 0; };
-    bool bad = !(startsWith("http://") || startsWith("https://")) ||
-               address.find_first_of(" \t\r\n\"'<>\\`") != std::string::npos;
-    if (bad) {
-        Log::error("refused to open \"" + address + "\": only http and https addresses are opened");
+    if (!isOpenableAddress(address)) {
+        Log::error("refused to open \"" + printable(address) +
+                   "\": only well-formed http and https addresses with a host are opened");
         return false;
     }
     trace("url " + address);

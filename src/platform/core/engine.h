@@ -136,7 +136,8 @@ public:
     void setOrientation(ScreenOrientation o);
     void setCursorVisible(bool visible);
     void setCursorLock(CursorLockMode mode);
-    // Opens an http or https address; anything else is refused with an error line.
+    // Opens a well-formed http or https address (isOpenableAddress); anything else is refused
+    // with an error line.
     bool openUrl(const std::string& address);
     void quit();
     bool quitRequested() const { return quitRequested_; }

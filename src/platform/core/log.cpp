@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/printable.h"
+
 namespace truant {
 
 std::vector<Log::Entry>& Log::sinks() {
@@ -16,7 +18,8 @@ bool& Log::echo() {
 
 void Log::write(LogLevel level, std::string_view line) {
     std::string text(line);
-    if (echo()) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
+    // Names in a line may come from files: a terminal sees them escaped.
+    if (echo()) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), printable(text).c_str());
     // A sink may add or remove sinks; iterate over a copy.
     auto current = sinks();
     for (auto& e : current) e.sink(level, text);
