@@ -24,13 +24,16 @@ constexpr const char* kUsage = R"(truant: the game, in a window or headless, and
 
 usage:
   truant play [--size WxH] [--fullscreen] [--mute] [--no-vsync] [--frame-times] [--scene NAME|FILE]
-              [--seconds S] [--data-dir DIR] [--assets DIR] [--trace FILE]
-  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--data-dir DIR]
-              [--assets DIR] [--trace FILE]
-      Opens the game in a window (1280x720 unless --size; F3 shows frame times) from the
-      build's first scene, until it is closed (or for S seconds). With --script the
-      playtest drives the window and every "screenshot NAME" saves DIR/NAME.png. Without a
-      display it says so and runs headless (as run, for 30 seconds, or as test).
+              [--seconds S] [--seed N] [--record FILE.playtest] [--data-dir DIR] [--assets DIR]
+              [--trace FILE]
+  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--seed N]
+              [--data-dir DIR] [--assets DIR] [--trace FILE]
+      Opens the game in a window (1280x720 unless --size; F3 shows frame times, F1 the
+      inspector) from the build's first scene, until it is closed (or for S seconds).
+      --record writes what the player did as a playtest that "truant test" plays again.
+      With --script the playtest drives the window and every "screenshot NAME" saves
+      DIR/NAME.png. Without a display it says so and runs headless (as run, for 30
+      seconds, or as test; a recording cannot be made).
   truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--seed N] [--data-dir DIR] [--trace FILE]
              [--assets DIR]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)

@@ -12,6 +12,8 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 #include "truant/game.h"
+#include "truant/missing_object.h"
+#include "truant/playtest_pointer.h"
 
 namespace truant::playtest {
 
@@ -288,7 +290,7 @@ namespace {
 
 GameObject& requireObject(const Engine& engine, const std::string& path) {
     GameObject* o = engine.findByPath(path);
-    if (!o) fail("no object at " + inQuotes(path));
+    if (!o) fail(app::noObjectAt(engine, path));
     return *o;
 }
 
@@ -408,6 +410,11 @@ void Interpreter::execute(const Command& c) {
                 drift.velocities[o.id()] = c.vector;
             break;
         }
+        case Op::Touch:
+        case Op::Drag:
+        case Op::Release:
+            if (std::string why = runPointerCommand(engine_, c, dt_, [this] { frame(); }); !why.empty()) fail(why);
+            break;
         case Op::AdWatched:
             engine_.ads().rewardedWatched();
             break;

@@ -110,6 +110,7 @@ std::string objectPath(ObjectId id);
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    bool workedOut = false;  // the component works it out itself: read, never set (property_field.h)
     std::function<bool(void*, const json&, ReadContext&, const std::string&)> read;
     std::function<json(const void*)> write;
     std::function<json()> schema;
