@@ -22,4 +22,5 @@ set(TRUANT_LAYER_EXCEPTIONS
     "src/platform/core/engine.h -> platform/services/ads.h"
     "src/platform/core/engine.h -> platform/services/app_services.h"
     "src/platform/core/engine.h -> platform/services/settings.h"
+    "src/platform/core/engine.cpp -> platform/services/url.h"
     "src/platform/core/engine.cpp -> platform/ui/widgets.h")

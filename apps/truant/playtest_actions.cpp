@@ -4,6 +4,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
 #include "truant/playtest_lookups.h"
+#include "truant/playtest_pointer.h"
 #include "truant/playtest_runner.h"
 
 // The actions of playtest scripts: set-ups, time, and acting as a player or the platform would.
@@ -168,6 +169,11 @@ void Interpreter::execute(const Command& c) {
             return requireObject(engine_, c.object).transform().setEulerAngles(c.vector);
         case Op::Velocity:
             return setVelocity(engine_, c.object, c.vector);
+        case Op::Touch:
+        case Op::Drag:
+        case Op::Release:
+            if (std::string why = runPointerCommand(engine_, c, dt_, [this] { frame(); }); !why.empty()) fail(why);
+            return;
         case Op::AdWatched:
             return engine_.ads().rewardedWatched();
         case Op::Call:

@@ -1,6 +1,7 @@
 #include "truant/playtest_lookups.h"
 
 #include "platform/core/engine.h"
+#include "truant/missing_object.h"
 
 namespace truant::playtest {
 
@@ -10,7 +11,7 @@ std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 GameObject& requireObject(const Engine& engine, const std::string& path) {
     GameObject* o = engine.findByPath(path);
-    if (!o) fail("no object at " + inQuotes(path));
+    if (!o) fail(app::noObjectAt(engine, path));
     return *o;
 }
 

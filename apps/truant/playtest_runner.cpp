@@ -1,9 +1,7 @@
 #include "truant/playtest_runner.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/engine.h"
+#include "platform/core/text_file.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"
@@ -25,12 +23,10 @@ bool isSetUp(Op op) {
 }  // namespace
 
 Interpreter::Interpreter(Engine& engine, FrontEnd* frontEnd) : engine_(engine), frontEnd_(frontEnd) {
-    traceToken_ = engine_.addTraceSink([this](uint64_t frame, double, const std::string& event) {
+    traceConnection_ = engine_.onTrace().connect([this](uint64_t frame, double, const std::string& event) {
         window_.push_back({frame, event});
     });
 }
-
-Interpreter::~Interpreter() { engine_.removeTraceSink(traceToken_); }
 
 Outcome Interpreter::run(const Script& script) {
     Outcome outcome;
@@ -147,11 +143,10 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 }
 
 Outcome runScriptFile(const fs::path& file, const GameOptions& options) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Outcome{false, 0, "cannot read the script", {}};
-    std::stringstream text;
-    text << in.rdbuf();
-    return runScript(text.str(), file.parent_path(), options);
+    std::string text, reason;
+    if (!readTextFile(file, kMaxScriptBytes, text, reason))
+        return Outcome{false, 0, "cannot read the script: " + reason, {}};
+    return runScript(text, file.parent_path(), options);
 }
 
 }  // namespace truant::playtest

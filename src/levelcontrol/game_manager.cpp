@@ -117,7 +117,7 @@ void GameManager::StartOK() {
 
 void GameManager::onVideoSkip() {
     // Every press adds one more handler; a handler whose game manager is gone is dropped.
-    engine().ads().onRewardedWatched(id(), [self = Ref<GameManager>(this)] { self->ggggg(); });
+    engine().ads().onRewardedWatched.connect(this, &GameManager::ggggg);
     playClick();
     advertStep({0, 1, 2, 3, 4}, 1);
 }
