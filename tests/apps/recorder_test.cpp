@@ -73,7 +73,8 @@ protected:
         std::string name;
         EXPECT_TRUE(scenefiles::registerSceneFile(engine, folder_ / "touch.json", &name).empty());
         std::vector<std::string> events;
-        int sink = engine.addTraceSink([&](uint64_t, double, const std::string& e) { events.push_back(e); });
+        ScopedConnection sink =
+            engine.onTrace().connect([&](uint64_t, double, const std::string& e) { events.push_back(e); });
         std::stringstream script;
         Recorder recorder(engine, script);
         recorder.start("touch.json", kFrame, engine.random().seed());
@@ -144,7 +145,7 @@ protected:
         recorder.key(Key::Space, false);
         frame(3);
         recorder.finish();
-        engine.removeTraceSink(sink);
+        sink.disconnect();
         return script.str();
     }
 
@@ -152,7 +153,7 @@ protected:
         playtest::GameOptions options;
         std::vector<std::string> events;
         options.prepare = [&](Engine& engine) {
-            engine.addTraceSink([&](uint64_t, double, const std::string& e) { events.push_back(e); });
+            engine.onTrace().connect([&](uint64_t, double, const std::string& e) { events.push_back(e); });
         };
         options.frontEnd = [&](Engine& engine) { return std::make_unique<Watch>(engine, events, frames); };
         return playtest::runScript(script, folder, options);

@@ -36,7 +36,7 @@ TEST(WindowRecordTest, APlayOfLevel1RecordedInTheWindowReplaysHeadlessFrameForFr
         Engine engine;
         engine.settings().open(data);
         ASSERT_TRUE(app::prepareGame(engine, assets).empty());
-        int sink = engine.addTraceSink(
+        ScopedConnection sink = engine.onTrace().connect(
             [&](uint64_t frame, double, const std::string& e) { played.push_back(std::to_string(frame) + " " + e); });
         WindowOptions o;
         o.assets = assets;
@@ -93,7 +93,7 @@ TEST(WindowRecordTest, APlayOfLevel1RecordedInTheWindowReplaysHeadlessFrameForFr
         ASSERT_TRUE(levelUp.activeSelf()) << script.str();
         recorder.finish();
         playerAt = engine.findByPath("Level 1/Player")->transform().position();
-        engine.removeTraceSink(sink);
+        sink.disconnect();
     }
     std::string recording = script.str();
     EXPECT_NE(recording.find("click \"Level 1/UI/PopCanvas/StartOKButton\""), std::string::npos) << recording;
@@ -107,7 +107,7 @@ TEST(WindowRecordTest, APlayOfLevel1RecordedInTheWindowReplaysHeadlessFrameForFr
     playtest::GameOptions options;
     options.assetsDir = assets;
     options.prepare = [&](Engine& engine) {
-        engine.addTraceSink(
+        engine.onTrace().connect(
             [&](uint64_t frame, double, const std::string& e) { replayed.push_back(std::to_string(frame) + " " + e); });
     };
     std::string expectations = "expect shown \"Level 1/UI/PopCanvas/LevelUpPopup\"\nexpect setting openlevel 2\n" +

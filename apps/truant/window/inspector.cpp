@@ -62,13 +62,13 @@ std::string levelOf(const std::string& event) {
 }  // namespace
 
 Inspector::Inspector(Engine& engine) : engine_(engine) {
-    traceToken_ = engine_.addTraceSink([this](uint64_t frame, double, const std::string& event) {
+    traceConnection_ = engine_.onTrace().connect([this](uint64_t frame, double, const std::string& event) {
         trace_.push_back({frame, event});
         if (trace_.size() > kTraceLines) trace_.pop_front();
     });
 }
 
-Inspector::~Inspector() { engine_.removeTraceSink(traceToken_); }
+Inspector::~Inspector() = default;
 
 std::optional<ScreenRect> Inspector::itemRect(const std::string& key) const {
     auto it = items_.find(key);

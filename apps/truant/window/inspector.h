@@ -23,6 +23,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/handle.h"
+#include "platform/core/signal.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -111,7 +112,7 @@ private:
     Engine& engine_;
     TimeControls* time_ = nullptr;
     app::Recorder* recorder_ = nullptr;
-    int traceToken_ = 0;
+    ScopedConnection traceConnection_;
     std::deque<TraceLine> trace_;
     ObjectId selected_;
     // A reference field waiting for an object to be picked in the tree.
