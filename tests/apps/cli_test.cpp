@@ -145,7 +145,9 @@ TEST_F(CommandLine, FilesThatAreNotRegularFilesAreRefusedByName) {
 TEST_F(CommandLine, NamesFromFilesAreShownEscaped) {
     std::string bad = script("names.playtest", "click \"Menu\x1b[2J\xff\"\n");
     EXPECT_EQ(run({"test", "--assets", assets(), bad}), 1);
-    EXPECT_EQ(out.str(), "FAILED " + bad + ":1: no object at \"Menu\\u001b[2J\\xff\"\n0 passed, 1 failed\n");
+    EXPECT_EQ(out.str(), "FAILED " + bad +
+                             ":1: no object at \"Menu\\u001b[2J\\xff\": no root object is named "
+                             "\"Menu\\u001b[2J\\xff\"\n0 passed, 1 failed\n");
     std::ofstream(folder / "names.json") << R"({"name": "N", "objects": [{"name": "A", "posi\u0000tion\u202e": 1}]})";
     EXPECT_EQ(run({"check", "--assets", assets(), (folder / "names.json").string()}), 1);
     EXPECT_EQ(out.str(), (folder / "names.json").string() +
