@@ -114,6 +114,8 @@ bool SceneManager::loadNow(const std::string& name) {
 
 void SceneManager::activate(Request& r) {
     engine_.clearScene();
+    // What the old scene stored is on disk before the new one starts.
+    engine_.settings().save();
     engine_.assets().setSceneAssets(r.job->takeAssets());
     active_ = r.name;
     engine_.attachToScene(r.job->takeRoots());
