@@ -38,10 +38,12 @@ struct ReadContext {
     std::function<ObjectId(const std::string&)> objectById;
     // Resolve an asset by name; null when there is none.
     std::function<AssetId(const std::string&)> assetByName;
+    // "FILE: PATH" of where the value at a path was written, when that is not `file` itself.
+    std::function<std::string(const std::string&)> locate;
 
     // Names from the file are shown with their control characters and bad bytes escaped.
     void error(const std::string& path, const std::string& message) {
-        errors.push_back(printable(file + ": " + (path.empty() ? "/" : path) + ": " + message));
+        errors.push_back(printable((locate ? locate(path) : file + ": " + (path.empty() ? "/" : path)) + ": " + message));
     }
 };
 

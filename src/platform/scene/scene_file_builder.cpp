@@ -8,6 +8,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/placement.h"
 #include "platform/ui/font.h"
 
 namespace truant::scenefiles {
@@ -120,7 +121,6 @@ FileBuilder::FileBuilder(std::string file, std::string text, Mode mode) : text_(
 FileBuilder::FileBuilder(std::string file, std::unique_ptr<JsonDoc> document, Mode mode)
     : doc_(std::move(document)), mode_(mode) {
     ctx_.file = std::move(file);
-    readTop();
 }
 
 bool FileBuilder::tooManyErrors() {
@@ -198,16 +198,25 @@ bool FileBuilder::step(Engine& engine) {
 }
 
 void FileBuilder::parse() {
-    if (doc_ || stage_ != Stage::Parse) return;
-    if (text_) {
+    if (stage_ != Stage::Parse) return;
+    if (!doc_ && text_) {
         doc_ = parseDoc(std::move(*text_), ctx_.file, ctx_.errors);
         text_.reset();
-    } else {
+    } else if (!doc_) {
         doc_ = readDoc(filePath_, ctx_.errors);
     }
     if (!doc_) {
         stage_ = Stage::Done;
         return;
+    }
+    if (hasPlacements(*doc_)) {
+        doc_ = expandPlacements(std::move(doc_),
+                                {ctx_.file, filePath_, engine_->assets().folder(), engine_, mode_ == Mode::Library},
+                                ctx_.errors);
+        // Errors name where a value was written: the placement, the template, the override.
+        ctx_.locate = [this](const std::string& path) {
+            return doc_ ? placeOf(*doc_, ctx_.file, path) : ctx_.file + ": " + (path.empty() ? "/" : path);
+        };
     }
     readTop();
 }
@@ -425,7 +434,9 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
             error(path, "a template needs an \"object\"");
             return;
         }
-        asset = own(std::make_unique<TemplateAsset>());
+        auto a = std::make_unique<TemplateAsset>();
+        a->sourceFile = ctx_.file;
+        asset = own(std::move(a));
     }
     ensureTemplateCleanup(engine);
     AssetId id = engine.assets().addUnnamed(name, std::move(asset));
@@ -693,9 +704,9 @@ void FileBuilder::collectComponentWarnings(Engine& engine) {
         if (!c) continue;
         try {
             for (auto& message : w.type->sceneWarnings(*c))
-                warnings_.push_back(ctx_.file + ": " + w.path + ": " + message);
+                warnings_.push_back(where(w.path) + ": " + message);
         } catch (const std::exception& e) {
-            warnings_.push_back(ctx_.file + ": " + w.path + ": cannot check the " + w.type->name + ": " + e.what());
+            warnings_.push_back(where(w.path) + ": cannot check the " + w.type->name + ": " + e.what());
         }
     }
     toWarn_.clear();
