@@ -177,46 +177,102 @@ public:
         writer_.addSource(top_.doc, top_.file);
         JsonValue root = top_.doc->root();
         // Objects first: what they place decides which templates stay assets.
-        std::vector<std::optional<Object>> objects;
-        JsonValue objectList = root.find("objects");
-        if (objectList.isArray())
-            for (JsonValue entry : objectList) {
-                if (entry.isObject() && (entry.contains("place") || JsonDocWriter::containsKey(entry, "place")))
-                    objects.push_back(open(entry, top_));
-                else
-                    objects.push_back(verbatim(entry));
-            }
-        JsonValue assets = root.find("assets");
-        std::vector<std::pair<JsonValue, std::shared_ptr<const Object>>> templates;
-        if (assets.isObject())
-            for (JsonValue asset : assets) {
-                JsonValue object = asset.find("object");
-                if (!isTemplate(asset) || !object.isObject() ||
-                    !(object.contains("place") || JsonDocWriter::containsKey(object, "place")))
-                    continue;
-                templates.emplace_back(asset, templateObject(top_, std::string(asset.key()), top_, asset));
-            }
+        std::vector<Object> objects;
+        std::vector<SceneAsset> assets;
+        collectScene(top_, objects, assets);
+        std::vector<std::shared_ptr<const Object>> templates;
+        for (auto& a : assets) {
+            JsonValue object = a.asset.find("object");
+            bool expand = isTemplate(a.asset) && object.isObject() &&
+                          (object.contains("place") || JsonDocWriter::containsKey(object, "place"));
+            templates.push_back(expand ? templateObject(a.source, std::string(a.asset.key()), a.source, a.asset) : nullptr);
+        }
 
         writer_.beginObject("", root);
+        bool wroteObjects = false, wroteAssets = false;
+        auto writeObjects = [&](JsonValue origin) {
+            writer_.beginArray("objects", origin);
+            for (auto& o : objects) emit("", o);
+            writer_.end();
+            wroteObjects = true;
+        };
+        auto writeAssets = [&](JsonValue origin) {
+            writer_.beginObject("assets", origin);
+            for (size_t i = 0; i < assets.size(); ++i) emitAsset(assets[i], templates[i]);
+            writer_.end();
+            wroteAssets = true;
+        };
         for (JsonValue member : root) {
-            if (member.key() == "objects" && member.isArray()) {
-                writer_.beginArray("objects", member);
-                for (auto& o : objects)
-                    if (o) emit("", *o);
-                writer_.end();
-            } else if (member.key() == "assets" && member.isObject()) {
-                writer_.beginObject("assets", member);
-                for (JsonValue asset : member) emitAsset(asset, templates);
-                writer_.end();
-            } else {
-                writer_.copy(member.key(), member);
-            }
+            std::string_view key = member.key();
+            if (key == "objects" && member.isArray())
+                writeObjects(member);
+            else if (key == "assets" && member.isObject())
+                writeAssets(member);
+            else if (key != "inherits" && key != "overrides" && key != "remove")
+                writer_.copy(key, member);
         }
+        if (!wroteAssets && !assets.empty()) writeAssets(root);
+        if (!wroteObjects && !objects.empty()) writeObjects(root);
         writer_.end();
         return writer_.finish();
     }
 
 private:
+    struct SceneAsset {
+        JsonValue asset;
+        Source source;
+    };
+
+    // A scene's objects and assets: those of the scene it inherits (with its overrides and
+    // removals), then its own.
+    void collectScene(const Source& source, std::vector<Object>& objects, std::vector<SceneAsset>& assets) {
+        JsonValue root = source.doc->root();
+        JsonValue inherits = root.find("inherits");
+        const bool base = source.doc != top_.doc;
+        if (inherits) {
+            std::optional<Source> parent = sourceFor(source, inherits);
+            if (parent && std::find(inheriting_.begin(), inheriting_.end(), parent->doc.get()) != inheriting_.end()) {
+                error(source, inherits, "scene \"" + std::string(inherits.str()) + "\" inherits itself");
+                parent.reset();
+            }
+            if (parent && !parent->doc->root().isObject()) {
+                error(source, inherits, "\"" + std::string(inherits.str()) + "\" is not a scene");
+                parent.reset();
+            }
+            if (parent) {
+                inheriting_.push_back(source.doc.get());
+                collectScene(*parent, objects, assets);
+                inheriting_.pop_back();
+                Object scene;
+                scene.children = std::move(objects);
+                std::string what = "scene \"" + std::string(inherits.str()) + "\"";
+                applyOverrides(scene, root.find("overrides"), source, what);
+                applyRemovals(scene, root.find("remove"), source, what);
+                objects = std::move(scene.children);
+            }
+        } else if (JsonValue stray = root.find("overrides") ? root.find("overrides") : root.find("remove")) {
+            error(source, stray, "only a scene that inherits another has overrides and removals");
+        }
+        // The objects of a scene that is inherited are opened, so that overrides can reach them.
+        if (JsonValue list = root.find("objects"); list.isArray())
+            for (JsonValue entry : list) {
+                if (base || inherits || entry.contains("place") || JsonDocWriter::containsKey(entry, "place")) {
+                    if (auto o = open(entry, source)) objects.push_back(std::move(*o));
+                } else {
+                    objects.push_back(verbatim(entry));
+                }
+            }
+        if (JsonValue list = root.find("assets"); list.isObject())
+            for (JsonValue asset : list) {
+                auto same = std::find_if(assets.begin(), assets.end(),
+                                         [&](const SceneAsset& a) { return a.asset.key() == asset.key(); });
+                if (same != assets.end())
+                    *same = {asset, source};
+                else
+                    assets.push_back({asset, source});
+            }
+    }
+
     static bool isTemplate(JsonValue asset) {
         JsonValue kind = asset.find("kind");
         return asset.isObject() && kind.isString() && kind.str() == "template";
@@ -310,19 +366,21 @@ private:
         std::string name(fileValue.str());
         fs::path relative(name);
         if (relative.has_root_path()) {
-            error(from, fileValue, "\"" + name + "\" is an absolute path; files are named relative to the assets folder");
+            error(from, fileValue,
+                  "\"" + name + "\" is an absolute path; files are named relative to the file that names them");
             return std::nullopt;
         }
-        int depth = 0;
-        for (const fs::path& part : relative) {
-            depth += part == ".." ? -1 : (part == "." || part.empty()) ? 0 : 1;
-            if (depth < 0) {
-                error(from, fileValue, "\"" + name + "\" leads out of the assets folder");
-                return std::nullopt;
-            }
+        // Relative to the naming file, and never out of the assets folder (links followed).
+        std::error_code canonicalError;
+        fs::path folder = from.path.empty() ? ctx_.assets : from.path.parent_path();
+        fs::path base = ctx_.assets.empty() ? folder : ctx_.assets;
+        fs::path container = fs::weakly_canonical(base.empty() ? fs::current_path() : base, canonicalError);
+        fs::path path = fs::weakly_canonical(folder / relative, canonicalError);
+        if (canonicalError ||
+            std::mismatch(container.begin(), container.end(), path.begin(), path.end()).first != container.end()) {
+            error(from, fileValue, "\"" + name + "\" leads out of the assets folder");
+            return std::nullopt;
         }
-        fs::path folder = !ctx_.assets.empty() ? ctx_.assets : from.path.parent_path();
-        fs::path path = folder / relative;
         std::error_code ec;
         if (!from.path.empty() && fs::equivalent(path, from.path, ec)) return from;
         std::vector<std::string> problems;
@@ -445,55 +503,65 @@ private:
 
         std::string what = "template \"" + templateName + "\"";
         applyBody(copy, entry, source, "the root of " + what);
-        if (JsonValue overrides = entry.find("overrides")) {
-            if (!overrides.isObject()) {
-                error(source, overrides, "expected an object of overrides by path, found " + overrides.typeName());
-            } else {
-                for (JsonValue body : overrides) {
-                    Object* target = find(copy, body.key(), source, body, what);
-                    if (!target) continue;
-                    if (!body.isObject()) {
-                        error(source, body, "expected an override (an object), found " + body.typeName());
-                        continue;
-                    }
-                    if (JsonValue inner = body.find("id"))
-                        error(source, inner,
-                              "an object inside a placement keeps its id; others reach it as \"<placement id>/<its id>\"");
-                    std::vector<std::string> allowed = kOverrideKeys;
-                    allowed.push_back("id");
-                    checkKeys(source, body, allowed, "an override");
-                    applyBody(*target, body, source,
-                              body.key().empty() ? "the root of " + what
-                                                 : "\"" + std::string(body.key()) + "\" in " + what);
-                }
-            }
-        }
-        if (JsonValue removals = entry.find("remove")) {
-            if (!removals.isArray()) {
-                error(source, removals, "expected an array of paths, found " + removals.typeName());
-            } else {
-                for (JsonValue path : removals) {
-                    if (!path.isString() || path.str().empty()) {
-                        error(source, path, "expected the path of an object inside the template, found " +
-                                                (path.isString() ? std::string("an empty string") : path.typeName()));
-                        continue;
-                    }
-                    std::string_view p = path.str();
-                    size_t slash = p.rfind('/');
-                    Object* parent = slash == std::string_view::npos ? &copy : find(copy, p.substr(0, slash), source, path, what);
-                    if (!parent) continue;
-                    auto [name, index] = indexed(slash == std::string_view::npos ? p : p.substr(slash + 1));
-                    auto child = childAt(*parent, name, index);
-                    if (child == parent->children.end()) {
-                        error(source, path, what + " has no object \"" + std::string(p) + "\"" +
-                                                closestChild(*parent, std::string(p.substr(0, slash == std::string_view::npos ? 0 : slash + 1)), name));
-                        continue;
-                    }
-                    parent->children.erase(child);
-                }
-            }
-        }
+        applyOverrides(copy, entry.find("overrides"), source, what);
+        applyRemovals(copy, entry.find("remove"), source, what);
         return copy;
+    }
+
+    // "overrides": {"<path>": {...}, ...}, each path inside `root` ("" is `root` itself).
+    void applyOverrides(Object& root, JsonValue overrides, const Source& source, const std::string& what) {
+        if (!overrides) return;
+        if (!overrides.isObject()) {
+            error(source, overrides, "expected an object of overrides by path, found " + overrides.typeName());
+            return;
+        }
+        for (JsonValue body : overrides) {
+            Object* target = find(root, body.key(), source, body, what);
+            if (!target) continue;
+            if (!body.isObject()) {
+                error(source, body, "expected an override (an object), found " + body.typeName());
+                continue;
+            }
+            if (JsonValue inner = body.find("id"))
+                error(source, inner,
+                      "an object inside a placement keeps its id; others reach it as \"<placement id>/<its id>\"");
+            std::vector<std::string> allowed = kOverrideKeys;
+            allowed.push_back("id");
+            checkKeys(source, body, allowed, "an override");
+            applyBody(*target, body, source,
+                      body.key().empty() ? "the root of " + what : "\"" + std::string(body.key()) + "\" in " + what);
+        }
+    }
+
+    // "remove": ["<path>", ...], objects inside `root` taken out with their children.
+    void applyRemovals(Object& root, JsonValue removals, const Source& source, const std::string& what) {
+        if (!removals) return;
+        if (!removals.isArray()) {
+            error(source, removals, "expected an array of paths, found " + removals.typeName());
+            return;
+        }
+        for (JsonValue path : removals) {
+            if (!path.isString() || path.str().empty()) {
+                error(source, path,
+                      "expected the path of an object inside " + what + ", found " +
+                          (path.isString() ? std::string("an empty string") : path.typeName()));
+                continue;
+            }
+            std::string_view p = path.str();
+            size_t slash = p.rfind('/');
+            bool top = slash == std::string_view::npos;
+            Object* parent = top ? &root : find(root, p.substr(0, slash), source, path, what);
+            if (!parent) continue;
+            auto [name, index] = indexed(top ? p : p.substr(slash + 1));
+            auto child = childAt(*parent, name, index);
+            if (child == parent->children.end()) {
+                error(source, path,
+                      what + " has no object \"" + std::string(p) + "\"" +
+                          closestChild(*parent, std::string(p.substr(0, top ? 0 : slash + 1)), name));
+                continue;
+            }
+            parent->children.erase(child);
+        }
     }
 
     static std::vector<Object>::iterator childAt(Object& parent, const std::string& name, size_t index) {
@@ -693,13 +761,14 @@ private:
         writer_.end();
     }
 
-    void emitAsset(JsonValue asset, const std::vector<std::pair<JsonValue, std::shared_ptr<const Object>>>& templates) {
+    void emitAsset(const SceneAsset& a, const std::shared_ptr<const Object>& expanded) {
+        JsonValue asset = a.asset;
         std::string name(asset.key());
         // A scene's template that the scene only places is not needed as an asset.
-        if (!ctx_.library && isTemplate(asset) && placedHere_.count(name) && !referencedAsAsset(name)) return;
-        auto expanded = std::find_if(templates.begin(), templates.end(),
-                                     [&](auto& t) { return t.first.key() == asset.key(); });
-        if (expanded == templates.end()) {
+        if (!ctx_.library && a.source.doc == top_.doc && isTemplate(asset) && placedHere_.count(name) &&
+            !referencedAsAsset(name))
+            return;
+        if (!expanded) {
             writer_.copy(asset.key(), asset);
             return;
         }
@@ -707,8 +776,8 @@ private:
         for (JsonValue m : asset) {
             if (m.key() != "object")
                 writer_.copy(m.key(), m);
-            else if (expanded->second)
-                emit("object", *expanded->second);
+            else
+                emit("object", *expanded);
         }
         writer_.end();
     }
@@ -736,12 +805,15 @@ private:
     std::vector<std::pair<const JsonDoc*, std::string>> placing_;  // templates being expanded, outermost first
     std::map<std::pair<const JsonDoc*, std::string>, std::shared_ptr<const Object>> expanded_;
     std::set<std::string> placedHere_;
+    std::vector<const JsonDoc*> inheriting_;  // scenes whose bases are being read
     std::optional<std::set<std::string>> referenced_;
 };
 
 }  // namespace
 
-bool hasPlacements(const JsonDoc& doc) { return JsonDocWriter::containsKey(doc.root(), "place"); }
+bool hasPlacements(const JsonDoc& doc) {
+    return doc.root().contains("inherits") || JsonDocWriter::containsKey(doc.root(), "place");
+}
 
 std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const PlacementContext& context,
                                           std::vector<std::string>& errors) {

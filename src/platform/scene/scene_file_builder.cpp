@@ -211,7 +211,8 @@ void FileBuilder::parse() {
     }
     if (hasPlacements(*doc_)) {
         doc_ = expandPlacements(std::move(doc_),
-                                {ctx_.file, filePath_, engine_->assets().folder(), engine_, mode_ == Mode::Library},
+                                {ctx_.file, filePath_.empty() ? std::filesystem::path(ctx_.file) : filePath_,
+                                 engine_->assets().folder(), engine_, mode_ == Mode::Library},
                                 ctx_.errors);
         // Errors name where a value was written: the placement, the template, the override.
         ctx_.locate = [this](const std::string& path) {
