@@ -821,6 +821,50 @@ std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const Pl
     return Expander(context, errors).run(std::shared_ptr<const JsonDoc>(std::move(doc)));
 }
 
+void addPlacementSchema(nlohmann::json& defs, nlohmann::json& sceneProperties) {
+    using json = nlohmann::json;
+    auto ref = [](const char* def) { return json{{"$ref", std::string("#/$defs/") + def}}; };
+    auto closed = [](json properties, json required = json::array()) {
+        json o = {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
+        if (!required.empty()) o["required"] = std::move(required);
+        return o;
+    };
+    json paths = {{"type", "array"},
+                  {"items", {{"type", "string"}, {"minLength", 1}}},
+                  {"description", "paths of objects, names joined by / (\"Name#1\" for the second of that name)"}};
+    json componentOverride = closed({{"enabled", {{"type", "boolean"}}}, {"fields", {{"type", "object"}}}});
+    json body = {{"name", {{"type", "string"}}},
+                 {"tag", {{"type", "string"}}},
+                 {"active", {{"type", "boolean"}}},
+                 {"position", ref("vector3")},
+                 {"rotation", ref("vector3")},
+                 {"scale", ref("vector3")},
+                 {"rect", ref("rect")},
+                 {"components",
+                  {{"type", "object"},
+                   {"additionalProperties", componentOverride},
+                   {"description", "field values by component type (\"Text#1\" for the second Text)"}}},
+                 {"addComponents", {{"type", "array"}, {"items", ref("component")}}},
+                 {"removeComponents", {{"type", "array"}, {"items", {{"type", "string"}}}}},
+                 {"children", {{"type", "array"}, {"items", ref("object")}, {"description", "objects added"}}}};
+    defs["override"] = closed(body);
+    json overrides = {{"type", "object"},
+                      {"additionalProperties", ref("override")},
+                      {"description", "overrides by the path of an object inside the template"}};
+    json placement = body;
+    placement["place"] = {{"type", "string"}, {"minLength", 1}, {"description", "the template's asset name"}};
+    placement["from"] = {{"type", "string"}, {"description", "the scene file that has the template"}};
+    placement["id"] = {{"type", "string"}, {"minLength", 1}, {"description", "its copy's objects are \"<id>/<their id>\""}};
+    placement["overrides"] = overrides;
+    placement["remove"] = paths;
+    defs["placement"] = closed(std::move(placement), json::array({"place"}));
+    defs["plainObject"] = std::move(defs["object"]);
+    defs["object"] = {{"oneOf", json::array({ref("plainObject"), ref("placement")})}};
+    sceneProperties["inherits"] = {{"type", "string"}, {"description", "the scene file this scene is a variant of"}};
+    sceneProperties["overrides"] = overrides;
+    sceneProperties["remove"] = paths;
+}
+
 std::string placeOf(const JsonDoc& doc, const std::string& file, const std::string& path) {
     std::string rest;
     JsonValue value = JsonDocWriter::at(doc, path, rest);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ bool hasPlacements(const JsonDoc& doc);
 // to `errors`; what could be expanded still is, so the builder reports its own problems.
 std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const PlacementContext& context,
                                           std::vector<std::string>& errors);
+
+// Adds placements, overrides and inheriting scenes to the scene files' JSON Schema: an
+// object entry becomes a plain object or a placement.
+void addPlacementSchema(nlohmann::json& defs, nlohmann::json& sceneProperties);
 
 // "FILE: PATH" of the place in the files where the value at `path` of an expanded
 // document was written (`file` names the document itself).

@@ -1,6 +1,7 @@
 // The JSON Schema of scene files, generated from the type registry so that editors
 // validate and complete every registered component type and its fields.
 #include "platform/core/registry.h"
+#include "platform/scene/placement.h"
 #include "platform/scene/scene_files.h"
 
 namespace truant::scenefiles {
@@ -117,6 +118,7 @@ json schema() {
                               {"assets", defRef("assets")},
                               {"objects", {{"type", "array"}, {"items", defRef("object")}}}},
                              json::array({"name"}));
+    addPlacementSchema(defs, root["properties"]);
     root["$schema"] = "https://json-schema.org/draft/2020-12/schema";
     root["title"] = "Truant scene file";
     root["description"] =
