@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/scene/scene_files.h"
+#include "platform/scene/variant_writer.h"
 #include "platform/scene/scene_probe.h"
 #include "support/harness.h"
 #include "support/scene_dump.h"
@@ -192,6 +193,44 @@ TEST_F(PlacementTest, CheckReportsAnOverrideInTheLibraryWithItsFile) {
           {"place": "lamp", "overrides": {"Bulb": {"active": false}}}]}}}})");
     EXPECT_THAT(scenefiles::check(engine, library),
                 ElementsAre(library.string() + R"(: /assets/post/object/children/0/overrides/Bulb: template "lamp" has no object "Bulb")"));
+}
+
+TEST_F(PlacementTest, ChangedFieldsAreSavedAsOverridesOfThePlacementTheyComeFrom) {
+    auto file = write("placed.json", kPlaced);
+    built(file);
+    const std::vector<scenefiles::FieldChange> changes = {
+        {"Post B/Lamp/Bulb", "SceneProbe", "count", 9},       // inside a placement: an override of its path
+        {"Spare", "SceneProbe", "label", "spare"},            // the copy's root: the placement's own
+        {"Spare/Bulb", "SceneProbe", "target", {{"ref", "world"}}},
+        {"Watcher", "SceneProbe", "label", "watching"},      // written out in the file: the object itself
+    };
+    ASSERT_EQ(scenefiles::saveAsVariant(engine, file, changes), std::vector<std::string>{});
+    auto saved = nlohmann::json::parse(std::ifstream(file));
+    EXPECT_EQ(saved["objects"][2]["overrides"]["Lamp/Bulb"]["components"]["SceneProbe"]["fields"]["count"], 9);
+    EXPECT_EQ(saved["objects"][3]["components"]["SceneProbe"]["fields"]["label"], "spare");
+    EXPECT_EQ(saved["objects"][4]["components"][0]["fields"]["label"], "watching");
+    // Spare's placement removes the root's probe: that override does not fit, and the check says so.
+    EXPECT_THAT(scenefiles::check(engine, file),
+                ElementsAre(file.string() + R"(: /objects/3/components/SceneProbe: the root of template "lamp" has no SceneProbe component)"));
+    saved["objects"][3]["components"].erase("SceneProbe");
+    std::ofstream(file) << saved.dump(1);
+
+    nlohmann::json scene = built(file);
+    EXPECT_EQ(scene[2]["children"][0]["children"][0]["components"][0]["fields"]["count"], 9);
+    EXPECT_EQ(scene[1]["children"][0]["children"][0]["components"][0]["fields"]["count"], 5);
+    EXPECT_EQ(scene[3]["children"][0]["components"][0]["fields"]["target"], "World");
+    EXPECT_EQ(scene[4]["components"][0]["fields"]["label"], "watching");
+}
+
+TEST_F(PlacementTest, AChangeOfAnInheritedObjectIsAnOverrideOfTheVariant) {
+    write("base.json", R"({"name": "base", "objects": [{"name": "A", "children": [{"name": "B",
+        "components": [{"type": "SceneProbe", "fields": {"count": 1}}]}]}]})");
+    auto variant = write("variant.json", R"({"name": "variant", "inherits": "base.json"})");
+    ASSERT_EQ(scenefiles::saveAsVariant(engine, variant, {{"A/B", "SceneProbe", "count", 4}}), std::vector<std::string>{});
+    EXPECT_EQ(built(variant)[0]["children"][0]["components"][0]["fields"]["count"], 4);
+    EXPECT_THAT(scenefiles::saveAsVariant(engine, write("plain.json", R"({"name": "plain", "objects": []})"),
+                                          {{"Nobody", "SceneProbe", "count", 4}}),
+                ElementsAre(HasSubstr(R"(plain.json: the file has no object "Nobody")")));
 }
 
 }  // namespace
