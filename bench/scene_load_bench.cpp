@@ -144,23 +144,24 @@ json rowObject(const std::string& name, const std::string& prefix, int laps, boo
     auto walkerId = [&](int c) { return placed ? "c" + std::to_string(c) : prefix + "/c" + std::to_string(c); };
     auto object = [&](const std::string& objectName, int c) {
         std::string id = walkerId(c), previous = walkerId(c > 0 ? c - 1 : 0);
-        return json{{"name", objectName},
-                    {"id", id},
-                    {"position", {c * 0.5, 0.0, -c * 0.25}},
-                    {"components", json::array({{{"type", "BenchWalker"},
-                                                 {"fields",
-                                                  {{"speed", 2.5},
-                                                   {"laps", c == 0 ? laps : c},
-                                                   {"label", "walker " + objectName},
-                                                   {"offset", {1.0, 2.0, 3.0}},
-                                                   {"target", {{"ref", previous}}}}}},
-                                                {{"type", "BenchTrigger"},
-                                                 {"enabled", c % 2 == 0},
-                                                 {"fields",
-                                                  {{"once", true},
-                                                   {"delay", 0.75},
-                                                   {"walker", {{"ref", id}}},
-                                                   {"activate", json::array({{{"ref", previous}}, {{"ref", id}}})}}}}})}};
+        return json{
+            {"name", objectName},
+            {"id", id},
+            {"position", {c * 0.5, 0.0, -c * 0.25}},
+            {"components", json::array({{{"type", "BenchWalker"},
+                                         {"fields",
+                                          {{"speed", 2.5},
+                                           {"laps", c == 0 ? laps : c},
+                                           {"label", "walker " + objectName},
+                                           {"offset", {1.0, 2.0, 3.0}},
+                                           {"target", {{"ref", previous}}}}}},
+                                        {{"type", "BenchTrigger"},
+                                         {"enabled", c % 2 == 0},
+                                         {"fields",
+                                          {{"once", true},
+                                           {"delay", 0.75},
+                                           {"walker", {{"ref", id}}},
+                                           {"activate", json::array({{{"ref", previous}}, {{"ref", id}}})}}}}})}};
     };
     json root = object(name, 0);
     json children = json::array();
@@ -170,8 +171,9 @@ json rowObject(const std::string& name, const std::string& prefix, int laps, boo
 }
 
 std::filesystem::path writeRows(bool placed) {
-    auto path = std::filesystem::temp_directory_path() /
-                ("truant-bench-rows-" + std::string(placed ? "placed-" : "expanded-") + std::to_string(::getpid()) + ".json");
+    auto path =
+        std::filesystem::temp_directory_path() /
+        ("truant-bench-rows-" + std::string(placed ? "placed-" : "expanded-") + std::to_string(::getpid()) + ".json");
     json objects = json::array();
     json scene = {{"name", placed ? "Placed" : "Expanded"}};
     if (placed) scene["assets"] = {{"row", {{"kind", "template"}, {"object", rowObject("Row", "", 0, true)}}}};

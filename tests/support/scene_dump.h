@@ -31,7 +31,8 @@ inline nlohmann::json dumpObject(const GameObject& o) {
     }
     j["components"] = std::move(components);
     nlohmann::json children = nlohmann::json::array();
-    for (int i = 0; i < o.transform().childCount(); ++i) children.push_back(dumpObject(o.transform().child(i).gameObject()));
+    for (int i = 0; i < o.transform().childCount(); ++i)
+        children.push_back(dumpObject(o.transform().child(i).gameObject()));
     j["children"] = std::move(children);
     return j;
 }

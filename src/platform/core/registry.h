@@ -43,7 +43,8 @@ struct ReadContext {
 
     // Names from the file are shown with their control characters and bad bytes escaped.
     void error(const std::string& path, const std::string& message) {
-        errors.push_back(printable((locate ? locate(path) : file + ": " + (path.empty() ? "/" : path)) + ": " + message));
+        errors.push_back(
+            printable((locate ? locate(path) : file + ": " + (path.empty() ? "/" : path)) + ": " + message));
     }
 };
 

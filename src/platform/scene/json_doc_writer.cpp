@@ -136,7 +136,8 @@ std::string JsonDocWriter::pointer(JsonValue value) {
         }
         out += '/';
         if (nodes[at].kind == JsonValue::Kind::Object) {
-            for (char ch : nodes[child].key) out += ch == '~' ? std::string("~0") : ch == '/' ? "~1" : std::string(1, ch);
+            for (char ch : nodes[child].key)
+                out += ch == '~' ? std::string("~0") : ch == '/' ? "~1" : std::string(1, ch);
         } else {
             out += std::to_string(position);
         }

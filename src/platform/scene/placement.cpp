@@ -21,10 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kPlacementKeys = {
-    "place", "from",       "id",         "name",          "tag",           "active",           "position", "rotation",
-    "scale", "rect",       "components", "addComponents", "removeComponents", "children",      "overrides", "remove"};
-const std::vector<std::string> kOverrideKeys = {"name", "tag",        "active",        "position",         "rotation",
-                                                "scale", "rect",      "components",    "addComponents",    "removeComponents",
+    "place",     "from",  "id",   "name",       "tag",           "active",           "position",
+    "rotation",  "scale", "rect", "components", "addComponents", "removeComponents", "children",
+    "overrides", "remove"};
+const std::vector<std::string> kOverrideKeys = {"name",    "tag",  "active",     "position",      "rotation",
+                                                "scale",   "rect", "components", "addComponents", "removeComponents",
                                                 "children"};
 const std::vector<std::string> kReplacedKeys = {"name", "tag", "active", "position", "rotation", "scale"};
 const std::vector<std::string> kComponentOverrideKeys = {"enabled", "fields"};
@@ -72,9 +73,9 @@ void setPart(std::vector<Part>& parts, std::string_view key, Val val) {
 
 struct Component {
     JsonValue entry;
-    bool raw = false;            // not an object: passed on as written, for the builder to report
-    std::vector<Part> members;   // every member but "fields"
-    bool hasFields = false;      // "fields" is an object, kept as its members
+    bool raw = false;           // not an object: passed on as written, for the builder to report
+    std::vector<Part> members;  // every member but "fields"
+    bool hasFields = false;     // "fields" is an object, kept as its members
     JsonValue fieldsOrigin;
     std::vector<Part> fields;
     std::string type;
@@ -122,7 +123,8 @@ void eachVal(Object& o, const F& f) {
 }
 
 void collectIds(const Object& o, std::vector<std::string>& out) {
-    if (o.id && o.id->val.value.isString()) out.push_back(renamed(o.id->val.chain.get(), std::string(o.id->val.value.str())));
+    if (o.id && o.id->val.value.isString())
+        out.push_back(renamed(o.id->val.chain.get(), std::string(o.id->val.value.str())));
     for (auto& child : o.children) collectIds(child, out);
 }
 
@@ -185,7 +187,8 @@ public:
             JsonValue object = a.asset.find("object");
             bool expand = isTemplate(a.asset) && object.isObject() &&
                           (object.contains("place") || JsonDocWriter::containsKey(object, "place"));
-            templates.push_back(expand ? templateObject(a.source, std::string(a.asset.key()), a.source, a.asset) : nullptr);
+            templates.push_back(expand ? templateObject(a.source, std::string(a.asset.key()), a.source, a.asset)
+                                       : nullptr);
         }
 
         writer_.beginObject("", root);
@@ -359,8 +362,9 @@ private:
 
     std::optional<Source> sourceFor(const Source& from, JsonValue fileValue) {
         if (!fileValue.isString() || fileValue.str().empty()) {
-            error(from, fileValue, "expected the name of a scene file in the assets folder, found " +
-                                       (fileValue.isString() ? std::string("an empty string") : fileValue.typeName()));
+            error(from, fileValue,
+                  "expected the name of a scene file in the assets folder, found " +
+                      (fileValue.isString() ? std::string("an empty string") : fileValue.typeName()));
             return std::nullopt;
         }
         std::string name(fileValue.str());
@@ -404,8 +408,9 @@ private:
     std::optional<Found> findTemplate(JsonValue entry, const Source& source) {
         JsonValue name = entry.find("place");
         if (!name.isString() || name.str().empty()) {
-            error(source, name, "expected the name of a template, found " +
-                                    (name.isString() ? std::string("an empty string") : name.typeName()));
+            error(source, name,
+                  "expected the name of a template, found " +
+                      (name.isString() ? std::string("an empty string") : name.typeName()));
             return std::nullopt;
         }
         std::string templateName(name.str());
@@ -416,7 +421,8 @@ private:
         } else if (source.doc->root().find("assets").find(templateName)) {
             in = source;
         } else if (ctx_.engine) {
-            auto* shared = dynamic_cast<TemplateAsset*>(ctx_.engine->assets().get(ctx_.engine->assets().findShared(templateName)));
+            auto* shared =
+                dynamic_cast<TemplateAsset*>(ctx_.engine->assets().get(ctx_.engine->assets().findShared(templateName)));
             if (shared && !shared->sourceFile.empty()) {
                 std::vector<std::string> problems;
                 if (auto doc = readSource(shared->sourceFile, problems)) {
@@ -481,8 +487,9 @@ private:
 
         // The copy's ids get the placement's id (or a name no file writes) in front.
         JsonValue id = entry.find("id");
-        std::string prefix = id.isString() && !id.str().empty() ? std::string(id.str())
-                                                                : "@" + source.file + "#" + JsonDocWriter::pointer(entry);
+        std::string prefix = id.isString() && !id.str().empty()
+                                 ? std::string(id.str())
+                                 : "@" + source.file + "#" + JsonDocWriter::pointer(entry);
         std::string rootId = copy.id && copy.id->val.value.isString()
                                  ? renamed(copy.id->val.chain.get(), std::string(copy.id->val.value.str()))
                                  : std::string();
@@ -582,7 +589,8 @@ private:
         size_t pos = 0;
         while (pos < path.size()) {
             size_t slash = path.find('/', pos);
-            std::string_view segment = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+            std::string_view segment =
+                path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
             auto [name, index] = indexed(segment);
             auto child = childAt(*here, name, index);
             if (child == here->children.end()) {
@@ -726,7 +734,8 @@ private:
         for (auto& p : o.members) emitVal(p.key, p.val);
         if (o.id) {
             if (o.id->val.value.isString())
-                writer_.string("id", renamed(o.id->val.chain.get(), std::string(o.id->val.value.str())), o.id->val.value);
+                writer_.string("id", renamed(o.id->val.chain.get(), std::string(o.id->val.value.str())),
+                               o.id->val.value);
             else
                 emitVal("id", o.id->val);
         }
@@ -854,7 +863,8 @@ void addPlacementSchema(nlohmann::json& defs, nlohmann::json& sceneProperties) {
     json placement = body;
     placement["place"] = {{"type", "string"}, {"minLength", 1}, {"description", "the template's asset name"}};
     placement["from"] = {{"type", "string"}, {"description", "the scene file that has the template"}};
-    placement["id"] = {{"type", "string"}, {"minLength", 1}, {"description", "its copy's objects are \"<id>/<their id>\""}};
+    placement["id"] = {
+        {"type", "string"}, {"minLength", 1}, {"description", "its copy's objects are \"<id>/<their id>\""}};
     placement["overrides"] = overrides;
     placement["remove"] = paths;
     defs["placement"] = closed(std::move(placement), json::array({"place"}));

@@ -19,11 +19,11 @@ class Engine;
 namespace scenefiles {
 
 struct PlacementContext {
-    std::string file;                 // names the document in errors
-    std::filesystem::path path;       // where it is on disk (empty for text in memory)
-    std::filesystem::path assets;     // the assets folder "from" files are named in (empty: the file's own folder)
-    Engine* engine = nullptr;         // its shared assets hold the library's templates
-    bool library = false;             // a library keeps every template as an asset
+    std::string file;              // names the document in errors
+    std::filesystem::path path;    // where it is on disk (empty for text in memory)
+    std::filesystem::path assets;  // the assets folder "from" files are named in (empty: the file's own folder)
+    Engine* engine = nullptr;      // its shared assets hold the library's templates
+    bool library = false;          // a library keeps every template as an asset
 };
 
 // Whether the document places a template anywhere.

@@ -704,8 +704,7 @@ void FileBuilder::collectComponentWarnings(Engine& engine) {
         Component* c = engine.component(w.id);
         if (!c) continue;
         try {
-            for (auto& message : w.type->sceneWarnings(*c))
-                warnings_.push_back(where(w.path) + ": " + message);
+            for (auto& message : w.type->sceneWarnings(*c)) warnings_.push_back(where(w.path) + ": " + message);
         } catch (const std::exception& e) {
             warnings_.push_back(where(w.path) + ": cannot check the " + w.type->name + ": " + e.what());
         }

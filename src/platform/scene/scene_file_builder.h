@@ -122,7 +122,9 @@ private:
     void collectComponentWarnings(Engine& engine);
     bool tooManyErrors();
     void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
-    std::string where(const std::string& path) const { return ctx_.locate ? ctx_.locate(path) : ctx_.file + ": " + path; }
+    std::string where(const std::string& path) const {
+        return ctx_.locate ? ctx_.locate(path) : ctx_.file + ": " + path;
+    }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
     bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const std::string& path, const char* what);
     size_t countObjects(JsonValue objects) const;

@@ -47,8 +47,7 @@ public:
             templates = &other;
         } else if (doc_.contains("assets") && doc_["assets"].contains(name)) {
             templates = &doc_;
-        } else if (auto* t = dynamic_cast<TemplateAsset*>(
-                       engine_.assets().get(engine_.assets().findShared(name)))) {
+        } else if (auto* t = dynamic_cast<TemplateAsset*>(engine_.assets().get(engine_.assets().findShared(name)))) {
             other = read(t->sourceFile);
             templates = &other;
         }
@@ -77,7 +76,9 @@ public:
             if (list && list->is_array())
                 for (Json& e : *list) {
                     bool placement = e.is_object() && e.contains("place");
-                    std::string name = placement ? placedName(e) : (e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "");
+                    std::string name =
+                        placement ? placedName(e)
+                                  : (e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "");
                     if (name == parts[i]) {
                         entry = &e;
                         break;

@@ -19,7 +19,7 @@ struct FieldChange {
     std::string objectPath;  // in the loaded scene, as findByPath takes it: "Level 2/LevelManager"
     std::string component;   // the component's type; its first component of that type
     std::string field;
-    nlohmann::json value;    // as a scene file writes it ({"ref": "id"} for a reference)
+    nlohmann::json value;  // as a scene file writes it ({"ref": "id"} for a reference)
 };
 
 // Rewrites `file` with the changes; returns one error per change it cannot place (the file

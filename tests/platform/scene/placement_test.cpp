@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/scene/scene_files.h"
-#include "platform/scene/variant_writer.h"
 #include "platform/scene/scene_probe.h"
+#include "platform/scene/variant_writer.h"
 #include "support/harness.h"
 #include "support/scene_dump.h"
 
@@ -169,19 +169,22 @@ TEST_F(PlacementTest, OverridesThatDoNotFitTheirTemplateNameWhereTheyAreWritten)
          R"(bad.json: /objects/0/postion: unknown key "postion" of a placement (did you mean "position"?))"},
         {scene(R"({"place": "lamp", "overrides": {"Bulb": {"id": "b"}}})"),
          R"(bad.json: /objects/0/overrides/Bulb/id: an object inside a placement keeps its id; others reach it as "<placement id>/<its id>")"},
-        {scene(R"({"place": "lamq"})"), R"(bad.json: /objects/0/place: no template named "lamq" (did you mean "lamp"?))"},
+        {scene(R"({"place": "lamq"})"),
+         R"(bad.json: /objects/0/place: no template named "lamq" (did you mean "lamp"?))"},
         {scene(R"({"place": "boom"})"), R"(bad.json: /objects/0/place: asset "boom" is a sound, not a template)"},
         {scene(R"({"place": "lamp", "from": "../elsewhere.json"})"),
          R"(bad.json: /objects/0/from: "../elsewhere.json" leads out of the assets folder)"},
-        {scene(R"({"place": "a"})", R"("a": {"kind": "template", "object": {"name": "A", "children": [{"place": "a"}]}},)"),
+        {scene(R"({"place": "a"})",
+               R"("a": {"kind": "template", "object": {"name": "A", "children": [{"place": "a"}]}},)"),
          R"(bad.json: /assets/a/object/children/0/place: template "a" places itself: "a" → "a")"},
         {scene(R"({"place": "a"})",
                R"("a": {"kind": "template", "object": {"name": "A", "children": [{"place": "b"}]}},
                   "b": {"kind": "template", "object": {"name": "B", "children": [{"place": "a"}]}},)"),
          R"(bad.json: /assets/b/object/children/0/place: template "a" places itself: "a" → "b" → "a")"},
         // A problem inside the template is where the template says it.
-        {scene(R"({"place": "t"})",
-               R"("t": {"kind": "template", "object": {"name": "T", "components": [{"type": "SceneProbe", "fields": {"count": true}}]}},)"),
+        {scene(
+             R"({"place": "t"})",
+             R"("t": {"kind": "template", "object": {"name": "T", "components": [{"type": "SceneProbe", "fields": {"count": true}}]}},)"),
          R"(bad.json: /assets/t/object/components/0/fields/count: expected an integer, found a boolean)"},
     };
     for (const Case& c : cases) EXPECT_THAT(errorsOf(c.text), ::testing::Contains(c.error)) << c.text;
@@ -191,18 +194,20 @@ TEST_F(PlacementTest, CheckReportsAnOverrideInTheLibraryWithItsFile) {
     auto library = write("library.json", R"({"assets": {"lamp": {"kind": "template", "object": {"name": "Lamp"}},
         "post": {"kind": "template", "object": {"name": "Post", "children": [
           {"place": "lamp", "overrides": {"Bulb": {"active": false}}}]}}}})");
-    EXPECT_THAT(scenefiles::check(engine, library),
-                ElementsAre(library.string() + R"(: /assets/post/object/children/0/overrides/Bulb: template "lamp" has no object "Bulb")"));
+    EXPECT_THAT(
+        scenefiles::check(engine, library),
+        ElementsAre(library.string() +
+                    R"(: /assets/post/object/children/0/overrides/Bulb: template "lamp" has no object "Bulb")"));
 }
 
 TEST_F(PlacementTest, ChangedFieldsAreSavedAsOverridesOfThePlacementTheyComeFrom) {
     auto file = write("placed.json", kPlaced);
     built(file);
     const std::vector<scenefiles::FieldChange> changes = {
-        {"Post B/Lamp/Bulb", "SceneProbe", "count", 9},       // inside a placement: an override of its path
-        {"Spare", "SceneProbe", "label", "spare"},            // the copy's root: the placement's own
+        {"Post B/Lamp/Bulb", "SceneProbe", "count", 9},  // inside a placement: an override of its path
+        {"Spare", "SceneProbe", "label", "spare"},       // the copy's root: the placement's own
         {"Spare/Bulb", "SceneProbe", "target", {{"ref", "world"}}},
-        {"Watcher", "SceneProbe", "label", "watching"},      // written out in the file: the object itself
+        {"Watcher", "SceneProbe", "label", "watching"},  // written out in the file: the object itself
     };
     ASSERT_EQ(scenefiles::saveAsVariant(engine, file, changes), std::vector<std::string>{});
     auto saved = nlohmann::json::parse(std::ifstream(file));
@@ -210,8 +215,10 @@ TEST_F(PlacementTest, ChangedFieldsAreSavedAsOverridesOfThePlacementTheyComeFrom
     EXPECT_EQ(saved["objects"][3]["components"]["SceneProbe"]["fields"]["label"], "spare");
     EXPECT_EQ(saved["objects"][4]["components"][0]["fields"]["label"], "watching");
     // Spare's placement removes the root's probe: that override does not fit, and the check says so.
-    EXPECT_THAT(scenefiles::check(engine, file),
-                ElementsAre(file.string() + R"(: /objects/3/components/SceneProbe: the root of template "lamp" has no SceneProbe component)"));
+    EXPECT_THAT(
+        scenefiles::check(engine, file),
+        ElementsAre(file.string() +
+                    R"(: /objects/3/components/SceneProbe: the root of template "lamp" has no SceneProbe component)"));
     saved["objects"][3]["components"].erase("SceneProbe");
     std::ofstream(file) << saved.dump(1);
 
@@ -226,7 +233,8 @@ TEST_F(PlacementTest, AChangeOfAnInheritedObjectIsAnOverrideOfTheVariant) {
     write("base.json", R"({"name": "base", "objects": [{"name": "A", "children": [{"name": "B",
         "components": [{"type": "SceneProbe", "fields": {"count": 1}}]}]}]})");
     auto variant = write("variant.json", R"({"name": "variant", "inherits": "base.json"})");
-    ASSERT_EQ(scenefiles::saveAsVariant(engine, variant, {{"A/B", "SceneProbe", "count", 4}}), std::vector<std::string>{});
+    ASSERT_EQ(scenefiles::saveAsVariant(engine, variant, {{"A/B", "SceneProbe", "count", 4}}),
+              std::vector<std::string>{});
     EXPECT_EQ(built(variant)[0]["children"][0]["components"][0]["fields"]["count"], 4);
     EXPECT_THAT(scenefiles::saveAsVariant(engine, write("plain.json", R"({"name": "plain", "objects": []})"),
                                           {{"Nobody", "SceneProbe", "count", 4}}),

@@ -581,7 +581,8 @@ TEST_F(SceneFilesTest, TheSchemaDescribesEveryRegisteredComponentType) {
     EXPECT_EQ(probe["fields"]["properties"]["speed"]["type"], "number");
     EXPECT_EQ(probe["fields"]["additionalProperties"], false);
     // An object entry is a plain object or a placement of a template.
-    EXPECT_EQ(defs["object"]["oneOf"], json::array({{{"$ref", "#/$defs/plainObject"}}, {{"$ref", "#/$defs/placement"}}}));
+    EXPECT_EQ(defs["object"]["oneOf"],
+              json::array({{{"$ref", "#/$defs/plainObject"}}, {{"$ref", "#/$defs/placement"}}}));
     EXPECT_EQ(defs["plainObject"]["properties"]["children"]["items"]["$ref"], "#/$defs/object");
     EXPECT_EQ(defs["plainObject"]["required"], json::array({"name"}));
     EXPECT_EQ(defs["placement"]["required"], json::array({"place"}));
