@@ -165,16 +165,25 @@ std::string tolText(std::optional<double> tolerance, double fallback) {
     return " (within " + formatNumber(tolerance.value_or(fallback)) + ")";
 }
 
+json colourJson(const Color& c) {
+    json out;
+    FieldTraits<Color>::write(c, out);
+    return out;
+}
+
+json textureJson(const Asset<Texture>& t) {
+    json out;
+    FieldTraits<Asset<Texture>>::write(t, out);
+    return out;
+}
+
 // An asset's fields by the names scene files give them, for `expect asset`.
 json assetFields(const AssetBase& asset) {
     if (auto* m = dynamic_cast<const Material*>(&asset))
-        return {{"color", FieldTraits<Color>::write(m->color)},
-                {"texture", FieldTraits<Asset<Texture>>::write(m->mainTexture)},
-                {"worldTiling", m->worldTiling}};
-    if (auto* t = dynamic_cast<const Texture*>(&asset))
-        return {{"file", t->file}, {"color", FieldTraits<Color>::write(t->color)}};
-    if (auto* sp = dynamic_cast<const Sprite*>(&asset))
-        return {{"file", sp->file}, {"color", FieldTraits<Color>::write(sp->color)}};
+        return {
+            {"color", colourJson(m->color)}, {"texture", textureJson(m->mainTexture)}, {"worldTiling", m->worldTiling}};
+    if (auto* t = dynamic_cast<const Texture*>(&asset)) return {{"file", t->file}, {"color", colourJson(t->color)}};
+    if (auto* sp = dynamic_cast<const Sprite*>(&asset)) return {{"file", sp->file}, {"color", colourJson(sp->color)}};
     if (auto* sound = dynamic_cast<const SoundClip*>(&asset)) return {{"file", sound->file}};
     if (auto* mesh = dynamic_cast<const Mesh*>(&asset))
         return {{"primitive", enumName(mesh->primitive)}, {"file", mesh->file}};

@@ -7,7 +7,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
-#include "platform/core/registry.h"
+#include "platform/core/registration.h"
 #include "platform/time/routine.h"
 
 namespace truant {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/handle.h"
+#include "platform/core/ref.h"
 #include "platform/core/registry.h"
 
 namespace truant {
@@ -65,16 +66,6 @@ private:
     };
     std::vector<Persistent> persistent_;
     std::vector<Listener> runtime_;
-};
-
-template <>
-struct FieldTraits<Event> {
-    static std::string typeName() { return "event"; }
-    static bool read(const json& j, Event& v, ReadContext& c, const std::string& p);
-    static json write(const Event& v);
-    static json schema();
-    static void remap(Event& v, const Remap& r);
-    static void label(Event&, const char*) {}
 };
 
 }  // namespace truant

@@ -10,7 +10,7 @@
 //   REGISTER_COMPONENT(Lvl7scr) { fields.push_back(workingField("lives", &Lvl7scr::lives)); }
 //   REGISTER_COMPONENT(MeshRenderer) { fields.push_back(readOnlyProperty("hasOwnMaterial",
 //   &MeshRenderer::hasOwnMaterial)); }
-#include "platform/core/registry.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -20,15 +20,15 @@ FieldInfo propertyField(const char* name, V (Owner::*get)() const, void (Owner::
     FieldInfo f;
     f.name = name;
     f.typeName = Traits::typeName();
-    f.read = [get, set](void* o, const json& j, ReadContext& ctx, const std::string& path) {
+    f.read = [get, set](void* o, JsonValue j, ReadContext& ctx) {
         Owner& self = *static_cast<Owner*>(o);
         V value = (self.*get)();
-        if (!Traits::read(j, value, ctx, path)) return false;
+        if (!Traits::read(j, value, ctx)) return false;
         (self.*set)(value);
         return true;
     };
-    f.write = [get](const void* o) { return Traits::write((static_cast<const Owner*>(o)->*get)()); };
-    f.schema = [] { return Traits::schema(); };
+    f.writeValue = [get](const void* o, json& out) { Traits::write((static_cast<const Owner*>(o)->*get)(), out); };
+    f.writeSchema = [](json& out) { Traits::schema(out); };
     f.remap = [](void*, const Remap&) {};
     f.copy = [get, set](void* d, const void* s) {
         (static_cast<Owner*>(d)->*set)((static_cast<const Owner*>(s)->*get)());
@@ -44,11 +44,11 @@ FieldInfo readOnlyInfo(const char* name) {
     FieldInfo f;
     f.name = name;
     f.typeName = Traits::typeName();
-    f.read = [name](void*, const json&, ReadContext& ctx, const std::string& path) {
-        ctx.error(path, std::string(name) + " is worked out at run time and cannot be set");
+    f.read = [name](void*, JsonValue j, ReadContext& ctx) {
+        ctx.error(j, std::string(name) + " is worked out at run time and cannot be set");
         return false;
     };
-    f.schema = [] { return Traits::schema(); };
+    f.writeSchema = [](json& out) { Traits::schema(out); };
     f.remap = [](void*, const Remap&) {};
     f.copy = [](void*, const void*) {};
     f.label = [](void*) {};
@@ -61,7 +61,7 @@ template <class Owner, class V>
 FieldInfo workingField(const char* name, V Owner::*member) {
     using Traits = FieldTraits<V>;
     FieldInfo f = detail::readOnlyInfo<V>(name);
-    f.write = [member](const void* o) { return Traits::write(static_cast<const Owner*>(o)->*member); };
+    f.writeValue = [member](const void* o, json& out) { Traits::write(static_cast<const Owner*>(o)->*member, out); };
     f.label = [member, name](void* o) { Traits::label(static_cast<Owner*>(o)->*member, name); };
     return f;
 }
@@ -69,7 +69,9 @@ FieldInfo workingField(const char* name, V Owner::*member) {
 template <class Owner, class V>
 FieldInfo readOnlyProperty(const char* name, V (Owner::*get)() const) {
     FieldInfo f = detail::readOnlyInfo<V>(name);
-    f.write = [get](const void* o) { return FieldTraits<V>::write((static_cast<const Owner*>(o)->*get)()); };
+    f.writeValue = [get](const void* o, json& out) {
+        FieldTraits<V>::write((static_cast<const Owner*>(o)->*get)(), out);
+    };
     return f;
 }
 

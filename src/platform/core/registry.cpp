@@ -44,10 +44,21 @@ const FieldInfo* TypeInfo::field(std::string_view n) const {
     return nullptr;
 }
 
+std::vector<std::string> TypeInfo::fieldNames() const {
+    std::vector<std::string> names;
+    for (auto& f : fields) names.push_back(f.name);
+    return names;
+}
+
 const OpInfo* TypeInfo::op(std::string_view n) const {
     for (auto& o : ops)
         if (o.name == n) return &o;
     return nullptr;
+}
+
+const char* detail::componentTypeName(const std::type_info& type) {
+    const TypeInfo* info = Registry::instance().byCppType(type);
+    return info ? info->name.c_str() : "component";
 }
 
 namespace {
@@ -78,28 +89,6 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
     }
     if (!best || bestDistance > std::max<size_t>(3, name.size() / 2)) return "";
     return " (did you mean \"" + *best + "\"?)";
-}
-
-std::string jsonTypeName(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "an integer";
-        case json::value_t::number_float:
-            return "a number";
-        case json::value_t::string:
-            return "a string";
-        case json::value_t::array:
-            return "an array";
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "something else";
-    }
 }
 
 std::string formatNumber(double v) {
@@ -136,28 +125,6 @@ std::string describeArg(const OpArg& arg) {
                 return "the object " + objectPath(v);
         },
         arg);
-}
-
-bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::string& p, bool allowComponentKey) {
-    out = {};
-    if (j.is_null()) return true;
-    bool shape = j.is_object() && j.contains("ref") && j["ref"].is_string();
-    if (shape)
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "ref" && !(allowComponentKey && it.key() == "component")) shape = false;
-    if (!shape) {
-        c.error(p, std::string("expected {\"ref\": \"<id>\"") +
-                       (allowComponentKey ? " (with an optional \"component\")" : "") + " or null, found " +
-                       jsonTypeName(j));
-        return false;
-    }
-    std::string id = j["ref"].get<std::string>();
-    out = c.objectById ? c.objectById(id) : ObjectId{};
-    if (out.isNull()) {
-        c.error(p + "/ref", "no object has the id \"" + id + "\"");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace truant

@@ -15,12 +15,14 @@ FieldInfo computedField(const char* name, V (NavMeshAgent::*get)() const) {
     FieldInfo f;
     f.name = name;
     f.typeName = Traits::typeName();
-    f.read = [name](void*, const json&, ReadContext& ctx, const std::string& path) {
-        ctx.error(path, std::string("NavMeshAgent.") + name + " is worked out by the agent and cannot be set");
+    f.read = [name](void*, JsonValue j, ReadContext& ctx) {
+        ctx.error(j, std::string("NavMeshAgent.") + name + " is worked out by the agent and cannot be set");
         return false;
     };
-    f.write = [get](const void* o) { return Traits::write((static_cast<const NavMeshAgent*>(o)->*get)()); };
-    f.schema = [] { return Traits::schema(); };
+    f.writeValue = [get](const void* o, json& out) {
+        Traits::write((static_cast<const NavMeshAgent*>(o)->*get)(), out);
+    };
+    f.writeSchema = [](json& out) { Traits::schema(out); };
     f.remap = [](void*, const Remap&) {};
     f.copy = [](void*, const void*) {};
     f.label = [](void*) {};

@@ -48,14 +48,14 @@ FieldInfo materialField() {
     FieldInfo f;
     f.name = "material";
     f.typeName = Traits::typeName();
-    f.read = [](void* o, const json& j, ReadContext& ctx, const std::string& path) {
-        return Traits::read(j, static_cast<MeshRenderer*>(o)->sharedMaterial, ctx, path);
+    f.read = [](void* o, JsonValue j, ReadContext& ctx) {
+        return Traits::read(j, static_cast<MeshRenderer*>(o)->sharedMaterial, ctx);
     };
-    f.write = [](const void* o) {
+    f.writeValue = [](const void* o, json& out) {
         const Material* m = static_cast<const MeshRenderer*>(o)->drawnMaterial();
-        return m ? json(m->name()) : json("none");
+        jsonout::string(out, m ? m->name() : std::string("none"));
     };
-    f.schema = [] { return Traits::schema(); };
+    f.writeSchema = [](json& out) { Traits::schema(out); };
     f.remap = [](void*, const Remap&) {};
     f.copy = [](void* d, const void* s) {
         auto& to = *static_cast<MeshRenderer*>(d);

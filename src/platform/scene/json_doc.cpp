@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/core/registry.h"
+#include <nlohmann/json.hpp>
 
 namespace truant::scenefiles {
 
@@ -399,8 +399,54 @@ std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::str
 
 // ---------------------------------------------------------------- values
 
+namespace {
+// The value as a general JSON value: only to print it in an error message.
+nlohmann::json toJson(JsonValue value) {
+    switch (value.kind()) {
+        case Kind::Null:
+            return nullptr;
+        case Kind::Bool:
+            return value.asBool();
+        case Kind::Int:
+            return value.asInt();
+        case Kind::Unsigned:
+            return value.asUnsigned();
+        case Kind::Float:
+            return value.asDouble();
+        case Kind::String:
+            return std::string(value.str());
+        case Kind::Array: {
+            nlohmann::json a = nlohmann::json::array();
+            for (JsonValue v : value) a.push_back(toJson(v));
+            return a;
+        }
+        case Kind::Object: {
+            nlohmann::json o = nlohmann::json::object();
+            for (JsonValue v : value) o[std::string(v.key())] = toJson(v);
+            return o;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
 Kind JsonValue::kind() const { return doc_->nodes_[index_].kind; }
 bool JsonValue::asBool() const { return doc_->nodes_[index_].b; }
+int64_t JsonValue::asInt() const { return doc_->nodes_[index_].i; }
+uint64_t JsonValue::asUnsigned() const { return doc_->nodes_[index_].u; }
+double JsonValue::asDouble() const {
+    const auto& node = doc_->nodes_[index_];
+    switch (node.kind) {
+        case Kind::Int:
+            return static_cast<double>(node.i);
+        case Kind::Unsigned:
+            return static_cast<double>(node.u);
+        case Kind::Float:
+            return node.d;
+        default:
+            return 0.0;
+    }
+}
 std::string_view JsonValue::str() const { return doc_->nodes_[index_].text; }
 std::string_view JsonValue::key() const { return doc_->nodes_[index_].key; }
 size_t JsonValue::size() const {
@@ -427,37 +473,6 @@ JsonValue JsonValue::find(std::string_view key) const {
     return {};
 }
 
-nlohmann::json JsonValue::toJson() const {
-    const auto& node = doc_->nodes_[index_];
-    switch (node.kind) {
-        case Kind::Null:
-            return nullptr;
-        case Kind::Bool:
-            return node.b;
-        case Kind::Int:
-            return node.i;
-        case Kind::Unsigned:
-            return node.u;
-        case Kind::Float:
-            return node.d;
-        case Kind::String:
-            return std::string(node.text);
-        case Kind::Array: {
-            nlohmann::json a = nlohmann::json::array();
-            a.get_ref<nlohmann::json::array_t&>().reserve(node.count);
-            for (JsonValue v : *this) a.push_back(v.toJson());
-            return a;
-        }
-        case Kind::Object: {
-            nlohmann::json o = nlohmann::json::object();
-            auto& map = o.get_ref<nlohmann::json::object_t&>();
-            for (JsonValue v : *this) map.emplace(std::string(v.key()), v.toJson());
-            return o;
-        }
-    }
-    return nullptr;
-}
-
 std::string JsonValue::typeName() const {
     switch (kind()) {
         case Kind::Null:
@@ -477,6 +492,42 @@ std::string JsonValue::typeName() const {
             return "an object";
     }
     return "something else";
+}
+
+std::string JsonValue::dump() const { return toJson(*this).dump(); }
+
+std::string JsonValue::pointer() const {
+    std::string out;
+    if (!doc_) return out;
+    const auto& nodes = doc_->nodes_;
+    uint32_t at = 0;
+    while (at != index_) {
+        // The children of `at` are consecutive subtrees: skip those that end before the value.
+        uint32_t child = at + 1;
+        size_t position = 0;
+        while (nodes[child].end <= index_) {
+            child = nodes[child].end;
+            ++position;
+        }
+        out += '/';
+        out += nodes[at].kind == Kind::Object ? pointerToken(nodes[child].key) : std::to_string(position);
+        at = child;
+    }
+    return out;
+}
+
+std::string pointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char ch : key) {
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
+    }
+    return out;
 }
 
 }  // namespace truant::scenefiles

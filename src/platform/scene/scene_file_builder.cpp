@@ -18,8 +18,8 @@ const std::vector<std::string> kLibraryKeys = {"$schema", "assets"};
 const std::vector<std::string> kObjectKeys = {"name",     "id",    "tag",  "active",     "position",
                                               "rotation", "scale", "rect", "components", "children"};
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
-const std::vector<std::string> kAssetKinds = {"sound",    "sprite", "texture",  "material",
-                                              "mesh",     "font",   "template", "animation-controller"};
+const std::vector<std::string> kAssetKinds = {"sound", "sprite", "texture",  "material",
+                                              "mesh",  "font",   "template", "animation-controller"};
 
 template <class A>
 std::unique_ptr<AssetBase> own(std::unique_ptr<A> a) {
@@ -63,20 +63,6 @@ bool pathBefore(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-std::string pointerToken(const std::string& key) {
-    std::string out;
-    out.reserve(key.size());
-    for (char ch : key) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
 
 std::unique_ptr<JsonDoc> parseDoc(std::string text, const std::string& file, std::vector<std::string>& errors) {
     std::string error;
@@ -173,16 +159,16 @@ float FileBuilder::progress() const {
 bool FileBuilder::step(Engine& engine) {
     engine_ = &engine;
     if (!ctx_.objectById) {
-        ctx_.objectById = [this](const std::string& id) -> ObjectId {
-            auto it = ids_.find(id);
+        ctx_.objectById = [this](std::string_view id) -> ObjectId {
+            auto it = ids_.find(std::string(id));
             if (it == ids_.end()) return {};
             // A template sees its own objects and the scene's; the scene does not see into templates.
             if (it->second.scope != currentScope_ && it->second.scope != 0) return {};
             return it->second.object;
         };
-        ctx_.assetByName = [this](const std::string& name) -> AssetId {
-            if (auto it = localAssets_.find(name); it != localAssets_.end()) return it->second;
-            return engine_ ? engine_->assets().findShared(name) : AssetId{};
+        ctx_.assetByName = [this](std::string_view name) -> AssetId {
+            if (auto it = localAssets_.find(std::string(name)); it != localAssets_.end()) return it->second;
+            return engine_ ? engine_->assets().findShared(std::string(name)) : AssetId{};
         };
     }
     switch (stage_) {
@@ -292,7 +278,7 @@ void FileBuilder::createAssets(Engine& engine) {
         auto* material = dynamic_cast<Material*>(engine.assets().get(m.asset));
         if (!material) continue;
         try {
-            FieldTraits<Asset<Texture>>::read(m.texture.toJson(), material->mainTexture, ctx_, m.path);
+            FieldTraits<Asset<Texture>>::read(m.texture, material->mainTexture, ctx_);
         } catch (const std::exception& e) {
             error(m.path, std::string("cannot read the value: ") + e.what());
         }
@@ -323,7 +309,7 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         return;
     }
     auto readString = [&](const char* key, std::string& out) {
-        if (JsonValue v = entry.find(key)) FieldTraits<std::string>::read(v.toJson(), out, ctx_, path + "/" + key);
+        if (JsonValue v = entry.find(key)) FieldTraits<std::string>::read(v, out, ctx_);
     };
     auto readFile = [&](std::string& out) {
         if (!entry.find("file")) return;
@@ -332,7 +318,7 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         if (ctx_.errors.size() == before) checkAssetFile(engine, out, path + "/file");
     };
     auto readColor = [&](Color& out) {
-        if (JsonValue v = entry.find("color")) FieldTraits<Color>::read(v.toJson(), out, ctx_, path + "/color");
+        if (JsonValue v = entry.find("color")) FieldTraits<Color>::read(v, out, ctx_);
     };
     std::string what = "a " + kind + " asset";
     std::unique_ptr<AssetBase> asset;
@@ -358,7 +344,7 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         auto a = std::make_unique<Material>();
         readColor(a->color);
         if (JsonValue v = entry.find("worldTiling"))
-            if (FieldTraits<float>::read(v.toJson(), a->worldTiling, ctx_, path + "/worldTiling") && a->worldTiling < 0)
+            if (FieldTraits<float>::read(v, a->worldTiling, ctx_) && a->worldTiling < 0)
                 error(path + "/worldTiling", "expected a number of metres, 0 or more");
         asset = own(std::move(a));
     } else if (kind == "mesh") {
@@ -371,7 +357,7 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
         else if (!primitive && !file)
             error(path, "a mesh needs a \"primitive\" (cube, sphere, capsule, cylinder, plane, quad) or a \"file\"");
         if (primitive) {
-            FieldTraits<MeshPrimitive>::read(primitive.toJson(), a->primitive, ctx_, path + "/primitive");
+            FieldTraits<MeshPrimitive>::read(primitive, a->primitive, ctx_);
             if (a->primitive == MeshPrimitive::none && primitive.isString() && primitive.str() == "none")
                 error(path + "/primitive", "a mesh primitive cannot be none");
         }
@@ -419,7 +405,7 @@ void FileBuilder::createAsset(Engine& engine, const std::string& name, JsonValue
                 for (JsonValue layer : layers) {
                     std::vector<std::string> states;
                     std::string p = path + "/layers/" + std::to_string(i++);
-                    if (FieldTraits<std::vector<std::string>>::read(layer.toJson(), states, ctx_, p)) {
+                    if (FieldTraits<std::vector<std::string>>::read(layer, states, ctx_)) {
                         if (states.empty()) error(p, "a layer needs at least one state");
                         a->layers.push_back(std::move(states));
                     }
@@ -565,13 +551,11 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
     }
     glm::vec3 v;
     if (JsonValue pos = entry.find("position"))
-        if (FieldTraits<glm::vec3>::read(pos.toJson(), v, ctx_, p.path + "/position"))
-            o.transform().setLocalPosition(v);
+        if (FieldTraits<glm::vec3>::read(pos, v, ctx_)) o.transform().setLocalPosition(v);
     if (JsonValue rot = entry.find("rotation"))
-        if (FieldTraits<glm::vec3>::read(rot.toJson(), v, ctx_, p.path + "/rotation"))
-            o.transform().setLocalEulerAngles(v);
+        if (FieldTraits<glm::vec3>::read(rot, v, ctx_)) o.transform().setLocalEulerAngles(v);
     if (JsonValue scale = entry.find("scale"))
-        if (FieldTraits<glm::vec3>::read(scale.toJson(), v, ctx_, p.path + "/scale")) o.transform().setLocalScale(v);
+        if (FieldTraits<glm::vec3>::read(scale, v, ctx_)) o.transform().setLocalScale(v);
 
     if (JsonValue rect = entry.find("rect")) {
         std::string rp = p.path + "/rect";
@@ -684,7 +668,7 @@ void FileBuilder::readComponent(Engine& engine, const PendingComponent& p) {
             continue;
         }
         try {
-            field->read(self, value.toJson(), ctx_, path);
+            field->read(self, value, ctx_);
         } catch (const std::exception& e) {
             error(path, std::string("cannot read the value: ") + e.what());
         }

@@ -3,7 +3,6 @@
 // scene, a slice at a time: parse, assets, objects and components, then field values.
 // Used by the scene job, the library loader and check().
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +15,7 @@
 namespace truant {
 
 class Engine;
+class GameObject;
 class TemplateAsset;
 
 namespace scenefiles {
@@ -30,8 +30,6 @@ inline constexpr size_t kMaxErrors = 100;
 std::unique_ptr<JsonDoc> parseDoc(std::string text, const std::string& file, std::vector<std::string>& errors);
 // Reads and parses a file; an unreadable file is one error.
 std::unique_ptr<JsonDoc> readDoc(const std::filesystem::path& file, std::vector<std::string>& errors);
-// A key as a JSON pointer token ("a/b" -> "a~1b").
-std::string pointerToken(const std::string& key);
 
 // Removes a template's prototype objects when its asset is removed; installed once per
 // engine, in front of any removal hook already there.

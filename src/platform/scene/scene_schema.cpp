@@ -1,6 +1,8 @@
 // The JSON Schema of scene files, generated from the type registry so that editors
 // validate and complete every registered component type and its fields.
-#include "platform/core/registry.h"
+#include <nlohmann/json.hpp>
+
+#include "platform/core/field_traits.h"
 #include "platform/scene/scene_files.h"
 
 namespace truant::scenefiles {
@@ -22,7 +24,7 @@ json closedObject(json properties, json required = json::array()) {
 json fieldsOf(const TypeInfo& type) {
     json props = json::object();
     for (auto& f : type.fields) {
-        json s = f.schema ? f.schema() : json::object();
+        json s = f.schema();
         s["description"] = f.typeName;
         props[f.name] = std::move(s);
     }
@@ -41,7 +43,7 @@ json schema() {
     json defs = json::object();
     defs["vector2"] = vectorSchema(2);
     defs["vector3"] = vectorSchema(3);
-    defs["colour"] = FieldTraits<Color>::schema();
+    jsonout::colourSchema(defs["colour"]);
     defs["assetRef"] = {{"type", "object"},
                         {"properties", {{"asset", {{"type", "string"}}}}},
                         {"required", json::array({"asset"})},

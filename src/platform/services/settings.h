@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <variant>
@@ -20,8 +21,8 @@ public:
     // A value the store has no reader for (a boolean, null, an object, an array, an integer
     // beyond the signed 64-bit range) is kept as it was and written back unchanged.
     struct Kept {
-        nlohmann::json json;
-        bool operator==(const Kept& other) const { return json == other.json; }
+        std::shared_ptr<const nlohmann::json> json;  // never null
+        bool operator==(const Kept& other) const;
     };
     using Value = std::variant<long long, double, std::string, Kept>;
 

@@ -59,8 +59,8 @@ REGISTER_COMPONENT(Dropdown) {
     field("options", &Dropdown::options);
     // New options keep the selection inside them, whichever field a scene file sets first.
     auto readOptions = fields.back().read;
-    fields.back().read = [readOptions](void* o, const json& j, ReadContext& ctx, const std::string& path) {
-        bool ok = readOptions(o, j, ctx, path);
+    fields.back().read = [readOptions](void* o, JsonValue j, ReadContext& ctx) {
+        bool ok = readOptions(o, j, ctx);
         auto& self = *static_cast<Dropdown*>(o);
         self.setValueWithoutNotify(self.value());
         return ok;

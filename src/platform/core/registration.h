@@ -1,0 +1,265 @@
+#pragma once
+// What a registration includes: the type builder that lists a component type's fields
+// and operations, and the field traits behind it. Headers do not include this file, so
+// a component's header stays small:
+//   REGISTER_COMPONENT(Blinker) { field("lamp", &Blinker::lamp); op("Blink", &Blinker::Blink); }
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "platform/core/field_traits.h"
+#include "platform/core/registry.h"
+
+namespace truant {
+
+template <class Owner>
+class FieldListBuilder {
+public:
+    using Self = Owner;
+
+    template <class M>
+    FieldListBuilder& field(const char* name, M Owner::*member) {
+        using Traits = FieldTraits<M>;
+        FieldInfo f;
+        f.name = name;
+        f.typeName = Traits::typeName();
+        f.read = [member](void* o, JsonValue j, ReadContext& ctx) {
+            return Traits::read(j, static_cast<Owner*>(o)->*member, ctx);
+        };
+        f.writeValue = [member](const void* o, json& out) {
+            Traits::write(static_cast<const Owner*>(o)->*member, out);
+        };
+        f.writeSchema = [](json& out) { Traits::schema(out); };
+        f.remap = [member](void* o, const Remap& r) { Traits::remap(static_cast<Owner*>(o)->*member, r); };
+        f.copy = [member](void* d, const void* s) {
+            static_cast<Owner*>(d)->*member = static_cast<const Owner*>(s)->*member;
+        };
+        f.label = [member, name](void* o) { Traits::label(static_cast<Owner*>(o)->*member, name); };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+    std::vector<FieldInfo> fields;
+};
+
+template <class R>
+const std::vector<FieldInfo>& recordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        FieldListBuilder<R> b;
+        R::describe(b);
+        return std::move(b.fields);
+    }();
+    return fields;
+}
+
+// ---- operations -----------------------------------------------------------------
+
+namespace detail {
+
+template <class A>
+constexpr ArgKind argKindOf() {
+    if constexpr (std::is_same_v<A, bool>)
+        return ArgKind::Bool;
+    else if constexpr (RegisteredEnum<A>)
+        return ArgKind::Enum;
+    else if constexpr (std::is_integral_v<A>)
+        return ArgKind::Int;
+    else if constexpr (std::is_floating_point_v<A>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<A, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_same_v<A, Ref<GameObject>> || std::is_same_v<A, Ref<Transform>>)
+        return ArgKind::Object;
+    else
+        static_assert(sizeof(A) == 0, "unsupported operation argument type");
+}
+
+// An operation's argument as the operation's parameter type; nullopt, with `problem` set
+// ("expects an integer, got the string \"many\""), when the value is not one, or does not
+// fit the type (such a conversion would be undefined).
+template <class A>
+std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
+    auto refuse = [&](const std::string& wanted) -> std::optional<A> {
+        problem = "expects " + wanted + ", got " + describeArg(arg);
+        return std::nullopt;
+    };
+    if constexpr (std::is_same_v<A, bool>) {
+        if (auto* b = std::get_if<bool>(&arg)) return *b;
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            if (*s == "true") return true;
+            if (*s == "false") return false;
+        }
+        return refuse("true or false");
+    } else if constexpr (RegisteredEnum<A>) {
+        if (auto* i = std::get_if<long long>(&arg)) {
+            for (auto& [n, v] : EnumTraits<A>::values)
+                if (v == *i) return static_cast<A>(v);
+        }
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            if (auto e = enumFromName<A>(*s)) return *e;
+            long long x = 0;
+            auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), x);
+            if (ec == std::errc() && ptr == s->data() + s->size())
+                for (auto& [n, v] : EnumTraits<A>::values)
+                    if (v == x) return static_cast<A>(v);
+        }
+        return refuse(EnumTraits<A>::name);
+    } else if constexpr (std::is_integral_v<A>) {
+        const std::string range = "an integer from " + std::to_string(std::numeric_limits<A>::min()) + " to " +
+                                  std::to_string(std::numeric_limits<A>::max());
+        if (auto* i = std::get_if<long long>(&arg))
+            return std::in_range<A>(*i) ? std::optional<A>(static_cast<A>(*i)) : refuse(range);
+        if (auto* d = std::get_if<double>(&arg); d && std::floor(*d) == *d) {
+            // Whole numbers in [min, 2^digits) fit; both bounds are exact as doubles.
+            const double top = std::ldexp(1.0, std::numeric_limits<A>::digits);
+            const double bottom = std::is_signed_v<A> ? -top : 0.0;
+            if (*d >= bottom && *d < top) return static_cast<A>(*d);
+            return refuse(range);
+        }
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            long long x = 0;
+            auto [ptr, ec] = std::from_chars(s->data(), s->data() + s->size(), x);
+            if (ptr == s->data() + s->size() && ec == std::errc::result_out_of_range) return refuse(range);
+            if (ptr == s->data() + s->size() && ec == std::errc())
+                return std::in_range<A>(x) ? std::optional<A>(static_cast<A>(x)) : refuse(range);
+        }
+        return refuse("an integer");
+    } else if constexpr (std::is_floating_point_v<A>) {
+        std::optional<double> x;
+        if (auto* i = std::get_if<long long>(&arg)) x = static_cast<double>(*i);
+        if (auto* d = std::get_if<double>(&arg)) x = *d;
+        if (auto* s = std::get_if<std::string>(&arg)) {
+            try {
+                size_t used = 0;
+                double parsed = std::stod(*s, &used);
+                if (used == s->size()) x = parsed;
+            } catch (const std::out_of_range&) {
+                x = std::numeric_limits<double>::infinity();
+            } catch (const std::invalid_argument&) {
+            }
+        }
+        if (!x) return refuse("a number");
+        if (!fitsFloat<A>(*x))
+            return refuse("a number from " + formatNumber(std::numeric_limits<A>::lowest()) + " to " +
+                          formatNumber(std::numeric_limits<A>::max()));
+        return static_cast<A>(*x);
+    } else if constexpr (std::is_same_v<A, std::string>) {
+        if (auto* s = std::get_if<std::string>(&arg)) return *s;
+        return refuse("a string");
+    } else {
+        if (auto* o = std::get_if<ObjectId>(&arg)) return A(*o);
+        if (std::holds_alternative<std::monostate>(arg)) return A();
+        return refuse("an object");
+    }
+}
+
+template <class A>
+A convertArg(const OpArg& arg, const char* opName) {
+    std::string problem;
+    if (auto value = tryConvertArg<A>(arg, problem)) return std::move(*value);
+    throw std::invalid_argument(std::string("operation ") + opName + " " + problem);
+}
+
+}  // namespace detail
+
+class Routine;
+void startRoutineOn(Component& c, Routine r);
+
+template <class... A>
+struct FirstArg {
+    using type = void;
+};
+template <class A>
+struct FirstArg<A> {
+    using type = std::decay_t<A>;
+};
+
+template <class T>
+class TypeBuilder : public FieldListBuilder<T> {
+public:
+    template <class R, class... A>
+    TypeBuilder& op(const char* name, R (T::*fn)(A...)) {
+        static_assert(sizeof...(A) <= 1, "operations take no argument or one");
+        OpInfo o;
+        o.name = name;
+        if constexpr (sizeof...(A) == 1) {
+            using Arg = typename FirstArg<A...>::type;
+            o.arg = detail::argKindOf<Arg>();
+            o.argTypeName = FieldTraits<Arg>::typeName();
+            if constexpr (RegisteredEnum<Arg>)
+                for (auto& [n, v] : EnumTraits<Arg>::values) o.enumValues.push_back(n);
+            o.argProblem = [](const OpArg& arg) {
+                std::string problem;
+                detail::tryConvertArg<Arg>(arg, problem);
+                return problem;
+            };
+        }
+        std::string opName = name;
+        o.call = [fn, opName](Component& c, const OpArg& arg) {
+            T& self = static_cast<T&>(c);
+            if constexpr (sizeof...(A) == 0) {
+                invokeOp<R>(c, [&] { return (self.*fn)(); });
+            } else {
+                auto value = detail::convertArg<typename FirstArg<A...>::type>(arg, opName.c_str());
+                invokeOp<R>(c, [&] { return (self.*fn)(value); });
+            }
+        };
+        ops.push_back(std::move(o));
+        return *this;
+    }
+    std::vector<OpInfo> ops;
+
+    // The component's own warnings for `truant check`: one line per problem.
+    TypeBuilder& sceneCheck(std::vector<std::string> (T::*fn)() const) {
+        checker = [fn](const Component& c) { return (static_cast<const T&>(c).*fn)(); };
+        return *this;
+    }
+    std::function<std::vector<std::string>(const Component&)> checker;
+
+private:
+    template <class R, class F>
+    static void invokeOp(Component& c, F&& f) {
+        if constexpr (std::is_same_v<R, Routine>) {
+            startRoutineOn(c, f());
+        } else {
+            f();
+        }
+    }
+};
+
+template <class T, class Builder>
+bool registerComponent(const char* name) {
+    Builder b;
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    info->matches = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    info->fields = std::move(b.fields);
+    info->ops = std::move(b.ops);
+    info->sceneWarnings = std::move(b.checker);
+    info->hooks.update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    info->hooks.lateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+    info->hooks.fixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
+    info->hooks.gui = !std::is_same_v<decltype(&T::onGUI), void (Component::*)()>;
+    Registry::instance().add(typeid(T), std::move(info));
+    return true;
+}
+
+}  // namespace truant
+
+// Registers a component type, from its own .cpp file:
+//   REGISTER_COMPONENT(Blinker) { field("lamp", &Blinker::lamp); op("Blink", &Blinker::Blink); }
+// Use it in the namespace the type lives in, with the unqualified type name.
+#define REGISTER_COMPONENT(T)                                                                          \
+    namespace {                                                                                        \
+    struct T##_Registration : ::truant::TypeBuilder<T> {                                               \
+        T##_Registration();                                                                            \
+    };                                                                                                 \
+    [[maybe_unused]] const bool T##_registered = ::truant::registerComponent<T, T##_Registration>(#T); \
+    }                                                                                                  \
+    T##_Registration::T##_Registration()
