@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 namespace {

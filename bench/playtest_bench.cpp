@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/playtest_runner.h"

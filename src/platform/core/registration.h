@@ -1,8 +1,14 @@
 #pragma once
 // What a registration includes: the type builder that lists a component type's fields
 // and operations, and the field traits behind it. Headers do not include this file, so
-// a component's header stays small:
-//   REGISTER_COMPONENT(Blinker) { field("lamp", &Blinker::lamp); op("Blink", &Blinker::Blink); }
+// a component's header stays small. A registration names each member once:
+//   REGISTER_COMPONENT(Blinker) {
+//       FIELDS(lamp, period);            // scene-set fields, named as the members
+//       WORKING_FIELDS(blinks);          // worked out by the component; playtests read them
+//       READ_ONLY_PROPERTIES(isLit);     // the same for getters
+//       OPS(Blink, Stop);                // operations callable by name
+//       field("colour", &Blinker::tint);  // a field named otherwise than its member
+//   }
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,13 +23,15 @@
 
 namespace truant {
 
+// Lists the fields of a component type, an asset kind or a record, in declared order.
 template <class Owner>
 class FieldListBuilder {
 public:
-    using Self = Owner;
+    using Self = Owner;  // FIELDS(...) and the other lists below name members of Self
 
-    template <class M>
-    FieldListBuilder& field(const char* name, M Owner::*member) {
+    // A field that scene files set, copies copy and playtests read.
+    template <class M, class C>
+    requires std::is_base_of_v<C, Owner> FieldListBuilder& field(const char* name, M C::*member) {
         using Traits = FieldTraits<M>;
         FieldInfo f;
         f.name = name;
@@ -43,7 +51,97 @@ public:
         fields.push_back(std::move(f));
         return *this;
     }
+
+    // A field behind a getter and a setter instead of a member, so that the setter's rule
+    // (a clamp, a range) holds for scene files, copies and playtests alike.
+    template <class V, class Arg>
+    FieldListBuilder& property(const char* name, V (Owner::*get)() const, void (Owner::*set)(Arg)) {
+        using Traits = FieldTraits<V>;
+        FieldInfo f;
+        f.name = name;
+        f.typeName = Traits::typeName();
+        f.read = [get, set](void* o, JsonValue j, ReadContext& ctx) {
+            Owner& self = *static_cast<Owner*>(o);
+            V value = (self.*get)();
+            if (!Traits::read(j, value, ctx)) return false;
+            (self.*set)(value);
+            return true;
+        };
+        f.writeValue = [get](const void* o, json& out) { Traits::write((static_cast<const Owner*>(o)->*get)(), out); };
+        f.writeSchema = [](json& out) { Traits::schema(out); };
+        f.remap = [](void*, const Remap&) {};
+        f.copy = [get, set](void* d, const void* s) {
+            (static_cast<Owner*>(d)->*set)((static_cast<const Owner*>(s)->*get)());
+        };
+        f.label = [](void*) {};
+        fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A field the component works out for itself: playtests read it, copies start it
+    // afresh (as the component itself does), and a scene file that sets it is refused.
+    template <class V, class C>
+    requires std::is_base_of_v<C, Owner> FieldListBuilder& workingField(const char* name, V C::*member) {
+        FieldInfo f = readOnly<V>(name);
+        f.writeValue = [member](const void* o, json& out) {
+            FieldTraits<V>::write(static_cast<const Owner*>(o)->*member, out);
+        };
+        f.label = [member, name](void* o) { FieldTraits<V>::label(static_cast<Owner*>(o)->*member, name); };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The same for a getter's value.
+    template <class V>
+    FieldListBuilder& readOnlyProperty(const char* name, V (Owner::*get)() const) {
+        FieldInfo f = readOnly<V>(name);
+        f.writeValue = [get](const void* o, json& out) {
+            FieldTraits<V>::write((static_cast<const Owner*>(o)->*get)(), out);
+        };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Runs after a scene file's value of the field added last was read: `fn(object)`
+    // keeps the object's own rules, and when it returns a message, the value is refused
+    // with that message.
+    template <class F>
+    FieldListBuilder& afterRead(F fn) {
+        auto read = std::move(fields.back().read);
+        fields.back().read = [read, fn](void* o, JsonValue j, ReadContext& ctx) {
+            if (!read(o, j, ctx)) return false;
+            if constexpr (std::is_void_v<decltype(fn(*static_cast<Owner*>(o)))>) {
+                fn(*static_cast<Owner*>(o));
+            } else {
+                std::string problem = fn(*static_cast<Owner*>(o));
+                if (!problem.empty()) {
+                    ctx.error(j, problem);
+                    return false;
+                }
+            }
+            return true;
+        };
+        return *this;
+    }
+
     std::vector<FieldInfo> fields;
+
+private:
+    template <class V>
+    static FieldInfo readOnly(const char* name) {
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldTraits<V>::typeName();
+        f.read = [name](void*, JsonValue j, ReadContext& ctx) {
+            ctx.error(j, std::string(name) + " is worked out at run time and cannot be set");
+            return false;
+        };
+        f.writeSchema = [](json& out) { FieldTraits<V>::schema(out); };
+        f.remap = [](void*, const Remap&) {};
+        f.copy = [](void*, const void*) {};
+        f.label = [](void*) {};
+        return f;
+    }
 };
 
 template <class R>
@@ -181,8 +279,8 @@ struct FirstArg<A> {
 template <class T>
 class TypeBuilder : public FieldListBuilder<T> {
 public:
-    template <class R, class... A>
-    TypeBuilder& op(const char* name, R (T::*fn)(A...)) {
+    template <class R, class C, class... A>
+    requires std::is_base_of_v<C, T> TypeBuilder& op(const char* name, R (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "operations take no argument or one");
         OpInfo o;
         o.name = name;
@@ -253,7 +351,7 @@ bool registerComponent(const char* name) {
 }  // namespace truant
 
 // Registers a component type, from its own .cpp file:
-//   REGISTER_COMPONENT(Blinker) { field("lamp", &Blinker::lamp); op("Blink", &Blinker::Blink); }
+//   REGISTER_COMPONENT(Blinker) { FIELDS(lamp, period); OPS(Blink); }
 // Use it in the namespace the type lives in, with the unqualified type name.
 #define REGISTER_COMPONENT(T)                                                                          \
     namespace {                                                                                        \
@@ -263,3 +361,41 @@ bool registerComponent(const char* name) {
     [[maybe_unused]] const bool T##_registered = ::truant::registerComponent<T, T##_Registration>(#T); \
     }                                                                                                  \
     T##_Registration::T##_Registration()
+
+// Describes a record's fields, from its .cpp file, in the namespace the record's
+// enclosing scope lives in (the record declares `static void describe(FieldListBuilder<R>&)`):
+//   REGISTER_RECORD(ObjectiveManager::Objectives) { FIELDS(ObjectiveName, ObjectiveTime); }
+#define REGISTER_RECORD(R)                                                                                          \
+    namespace {                                                                                                     \
+    struct TRUANT_CAT(RecordFields_, __LINE__) : ::truant::FieldListBuilder<R> {                                    \
+        TRUANT_CAT(RecordFields_, __LINE__)();                                                                      \
+    };                                                                                                              \
+    }                                                                                                               \
+    void R::describe(::truant::FieldListBuilder<R>& b) { b.fields = TRUANT_CAT(RecordFields_, __LINE__)().fields; } \
+    TRUANT_CAT(RecordFields_, __LINE__)::TRUANT_CAT(RecordFields_, __LINE__)()
+
+// Lists that name each member once, inside a registration: FIELDS(lamp, period) is
+// field("lamp", &Self::lamp); field("period", &Self::period); and so on.
+#define FIELDS(...) TRUANT_FOR_EACH(TRUANT_FIELD, __VA_ARGS__)
+#define WORKING_FIELDS(...) TRUANT_FOR_EACH(TRUANT_WORKING_FIELD, __VA_ARGS__)
+#define READ_ONLY_PROPERTIES(...) TRUANT_FOR_EACH(TRUANT_READ_ONLY_PROPERTY, __VA_ARGS__)
+#define OPS(...) TRUANT_FOR_EACH(TRUANT_OP, __VA_ARGS__)
+
+#define TRUANT_FIELD(member) this->field(#member, &Self::member);
+#define TRUANT_WORKING_FIELD(member) this->workingField(#member, &Self::member);
+#define TRUANT_READ_ONLY_PROPERTY(member) this->readOnlyProperty(#member, &Self::member);
+#define TRUANT_OP(member) this->op(#member, &Self::member);
+
+// TRUANT_FOR_EACH(m, a, b, c) is m(a) m(b) m(c), for up to 256 arguments.
+#define TRUANT_CAT(a, b) TRUANT_CAT_(a, b)
+#define TRUANT_CAT_(a, b) a##b
+#define TRUANT_PARENS ()
+#define TRUANT_EXPAND(...) TRUANT_EXPAND4(TRUANT_EXPAND4(TRUANT_EXPAND4(TRUANT_EXPAND4(__VA_ARGS__))))
+#define TRUANT_EXPAND4(...) TRUANT_EXPAND3(TRUANT_EXPAND3(TRUANT_EXPAND3(TRUANT_EXPAND3(__VA_ARGS__))))
+#define TRUANT_EXPAND3(...) TRUANT_EXPAND2(TRUANT_EXPAND2(TRUANT_EXPAND2(TRUANT_EXPAND2(__VA_ARGS__))))
+#define TRUANT_EXPAND2(...) TRUANT_EXPAND1(TRUANT_EXPAND1(TRUANT_EXPAND1(TRUANT_EXPAND1(__VA_ARGS__))))
+#define TRUANT_EXPAND1(...) __VA_ARGS__
+#define TRUANT_FOR_EACH(macro, ...) __VA_OPT__(TRUANT_EXPAND(TRUANT_FOR_EACH_STEP(macro, __VA_ARGS__)))
+#define TRUANT_FOR_EACH_STEP(macro, first, ...) \
+    macro(first) __VA_OPT__(TRUANT_FOR_EACH_AGAIN TRUANT_PARENS(macro, __VA_ARGS__))
+#define TRUANT_FOR_EACH_AGAIN() TRUANT_FOR_EACH_STEP

@@ -16,6 +16,7 @@
 
 #include "platform/core/enum_traits.h"
 #include "platform/core/handle.h"
+#include "platform/core/record.h"
 
 namespace truant {
 
@@ -63,11 +64,6 @@ std::string formatNumber(float v);
 std::string objectPath(ObjectId id);
 
 // ---- fields ---------------------------------------------------------------------
-
-// Fills a list of fields: the type builder of a component type or a record (a value
-// type made of fields, like an objective), in core/registration.h.
-template <class Owner>
-class FieldListBuilder;
 
 struct FieldInfo {
     std::string name;

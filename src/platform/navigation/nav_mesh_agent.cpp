@@ -1,35 +1,10 @@
 #include "platform/navigation/nav_mesh_agent.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/navigation/navigation_world.h"
 
 namespace truant {
-
-namespace {
-
-// A field worked out by the agent: playtests and `truant schema` read it; scene files
-// cannot set it.
-template <class V>
-FieldInfo computedField(const char* name, V (NavMeshAgent::*get)() const) {
-    using Traits = FieldTraits<V>;
-    FieldInfo f;
-    f.name = name;
-    f.typeName = Traits::typeName();
-    f.read = [name](void*, JsonValue j, ReadContext& ctx) {
-        ctx.error(j, std::string("NavMeshAgent.") + name + " is worked out by the agent and cannot be set");
-        return false;
-    };
-    f.writeValue = [get](const void* o, json& out) {
-        Traits::write((static_cast<const NavMeshAgent*>(o)->*get)(), out);
-    };
-    f.writeSchema = [](json& out) { Traits::schema(out); };
-    f.remap = [](void*, const Remap&) {};
-    f.copy = [](void*, const void*) {};
-    f.label = [](void*) {};
-    return f;
-}
-
-}  // namespace
 
 void NavMeshAgent::onEnable() { NavigationWorld::current().add(*this); }
 
@@ -79,19 +54,8 @@ bool NavMeshAgent::isOnNavMesh() const {
 }
 
 REGISTER_COMPONENT(NavMeshAgent) {
-    field("speed", &NavMeshAgent::speed);
-    field("angularSpeed", &NavMeshAgent::angularSpeed);
-    field("acceleration", &NavMeshAgent::acceleration);
-    field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-    field("radius", &NavMeshAgent::radius);
-    field("height", &NavMeshAgent::height);
-    field("autoBraking", &NavMeshAgent::autoBraking);
-    field("isStopped", &NavMeshAgent::isStopped);
-    field("velocity", &NavMeshAgent::velocity);
-    fields.push_back(computedField("pathPending", &NavMeshAgent::pathPending));
-    fields.push_back(computedField("remainingDistance", &NavMeshAgent::remainingDistance));
-    fields.push_back(computedField("hasPath", &NavMeshAgent::hasPath));
-    fields.push_back(computedField("isOnNavMesh", &NavMeshAgent::isOnNavMesh));
+    FIELDS(speed, angularSpeed, acceleration, stoppingDistance, radius, height, autoBraking, isStopped, velocity);
+    READ_ONLY_PROPERTIES(pathPending, remainingDistance, hasPath, isOnNavMesh);
     op("ResetPath", &NavMeshAgent::resetPath);
 }
 

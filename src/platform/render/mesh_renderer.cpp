@@ -1,7 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -76,9 +76,9 @@ FieldInfo materialField() {
 }  // namespace
 
 REGISTER_COMPONENT(MeshRenderer) {
-    field("mesh", &MeshRenderer::mesh);
+    FIELDS(mesh);
     fields.push_back(materialField());
-    fields.push_back(readOnlyProperty("hasOwnMaterial", &MeshRenderer::hasOwnMaterial));
+    READ_ONLY_PROPERTIES(hasOwnMaterial);
 }
 
 glm::vec3 RenderSettings::lightForward() const {
@@ -100,11 +100,6 @@ RenderSettings* RenderSettings::active() {
     return found;
 }
 
-REGISTER_COMPONENT(RenderSettings) {
-    field("lightDirection", &RenderSettings::lightDirection);
-    field("lightColor", &RenderSettings::lightColor);
-    field("lightIntensity", &RenderSettings::lightIntensity);
-    field("ambientColor", &RenderSettings::ambientColor);
-}
+REGISTER_COMPONENT(RenderSettings) { FIELDS(lightDirection, lightColor, lightIntensity, ambientColor); }
 
 }  // namespace truant

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/field_traits.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/assets.h"

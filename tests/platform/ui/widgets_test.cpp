@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "platform/core/registration.h"
 #include "platform/scene/json_doc.h"
 #include "support/harness.h"
 
