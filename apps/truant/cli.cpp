@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/core/engine.h"
+#include "platform/core/printable.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"
@@ -24,18 +25,22 @@ constexpr const char* kUsage = R"(truant: the game, in a window or headless, and
 
 usage:
   truant play [--size WxH] [--fullscreen] [--mute] [--no-vsync] [--frame-times] [--scene NAME|FILE]
-              [--seconds S] [--data-dir DIR] [--assets DIR] [--trace FILE]
-  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--data-dir DIR]
-              [--assets DIR] [--trace FILE]
-      Opens the game in a window (1280x720 unless --size; F3 shows frame times) from the
-      build's first scene, until it is closed (or for S seconds). With --script the
-      playtest drives the window and every "screenshot NAME" saves DIR/NAME.png. Without a
-      display it says so and runs headless (as run, for 30 seconds, or as test).
+              [--seconds S] [--seed N] [--record FILE.playtest] [--data-dir DIR] [--assets DIR]
+              [--trace FILE]
+  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--seed N]
+              [--data-dir DIR] [--assets DIR] [--trace FILE]
+      Opens the game in a window (1280x720 unless --size; F3 shows frame times, F1 the
+      inspector) from the build's first scene, until it is closed (or for S seconds).
+      --record writes what the player did as a playtest that "truant test" plays again.
+      With --script the playtest drives the window and every "screenshot NAME" saves
+      DIR/NAME.png. Without a display it says so and runs headless (as run, for 30
+      seconds, or as test; a recording cannot be made).
   truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--seed N] [--data-dir DIR] [--trace FILE]
              [--assets DIR]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)
-      for S seconds of frame time (default 10) in frames of S (default 1/60), or until
-      the game quits. The trace goes to FILE, or to standard output when no FILE is given.
+      for S seconds of frame time (default 10, at most 86400) in frames of S (default 1/60;
+      at most 10000000 frames), or until the game quits. The trace goes to FILE, or to
+      standard output when no FILE is given.
   truant test [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
       Runs playtest scripts, each in a fresh game with a fresh settings store (unless
       --data-dir is given). One line per script, then "N passed, N failed".
@@ -150,8 +155,18 @@ bool quiet() { return std::getenv("TRUANT_QUIET") != nullptr; }
 int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     double duration = 0, dt = 0;
     if (!seconds(a, "seconds", 10.0, true, duration, err) || !seconds(a, "dt", 1.0 / 60.0, false, dt, err)) return 2;
+    if (duration > kLongestRunSeconds) {
+        err << "truant run: --seconds must be from 0 to " << formatNumber(kLongestRunSeconds) << " seconds, not \""
+            << *option(a, "seconds") << "\"\n";
+        return 2;
+    }
     if (dt < kShortestFrameSeconds || dt > kLongestFrameSeconds) {
         err << "truant run: --dt must be from 0.000001 to 3600 seconds, not \"" << *option(a, "dt") << "\"\n";
+        return 2;
+    }
+    if (duration / dt > kMostRunFrames) {
+        err << "truant run: " << formatNumber(duration) << " seconds in frames of " << formatNumber(dt)
+            << " s are more than " << formatNumber(kMostRunFrames) << " frames\n";
         return 2;
     }
     if (!a.positional.empty()) {
@@ -235,18 +250,20 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     int passed = 0, failed = 0;
     for (const std::string& script : a.positional) {
         playtest::Outcome o = playtest::runScriptFile(script, options);
+        // Names from the script and its scenes are shown escaped.
+        const std::string shown = printable(script);
         if (o.ok) {
             ++passed;
-            out << "ok " << script << "\n";
+            out << "ok " << shown << "\n";
             continue;
         }
         ++failed;
-        out << "FAILED " << script;
+        out << "FAILED " << shown;
         if (o.line > 0) out << ":" << o.line;
-        out << ": " << o.message << "\n";
+        out << ": " << printable(o.message) << "\n";
         if (!o.recentEvents.empty() && !quiet()) {
-            err << script << ": the last events before line " << o.line << ":\n";
-            for (auto& e : o.recentEvents) err << "  " << e << "\n";
+            err << shown << ": the last events before line " << o.line << ":\n";
+            for (auto& e : o.recentEvents) err << "  " << printable(e) << "\n";
         }
     }
     out << passed << " passed, " << failed << " failed\n";

@@ -2,12 +2,11 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/engine.h"
 #include "platform/core/field_traits.h"
+#include "platform/core/text_file.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -15,6 +14,8 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 #include "truant/game.h"
+#include "truant/missing_object.h"
+#include "truant/playtest_pointer.h"
 
 namespace truant::playtest {
 
@@ -216,12 +217,10 @@ struct Drift : EngineModule {
 }  // namespace
 
 Interpreter::Interpreter(Engine& engine, FrontEnd* frontEnd) : engine_(engine), frontEnd_(frontEnd) {
-    traceToken_ = engine_.addTraceSink([this](uint64_t frame, double, const std::string& event) {
+    traceConnection_ = engine_.onTrace().connect([this](uint64_t frame, double, const std::string& event) {
         window_.push_back({frame, event});
     });
 }
-
-Interpreter::~Interpreter() { engine_.removeTraceSink(traceToken_); }
 
 Outcome Interpreter::run(const Script& script) {
     Outcome outcome;
@@ -302,7 +301,7 @@ namespace {
 
 GameObject& requireObject(const Engine& engine, const std::string& path) {
     GameObject* o = engine.findByPath(path);
-    if (!o) fail("no object at " + inQuotes(path));
+    if (!o) fail(app::noObjectAt(engine, path));
     return *o;
 }
 
@@ -422,6 +421,11 @@ void Interpreter::execute(const Command& c) {
                 drift.velocities[o.id()] = c.vector;
             break;
         }
+        case Op::Touch:
+        case Op::Drag:
+        case Op::Release:
+            if (std::string why = runPointerCommand(engine_, c, dt_, [this] { frame(); }); !why.empty()) fail(why);
+            break;
         case Op::AdWatched:
             engine_.ads().rewardedWatched();
             break;
@@ -697,11 +701,10 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 }
 
 Outcome runScriptFile(const fs::path& file, const GameOptions& options) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Outcome{false, 0, "cannot read the script", {}};
-    std::stringstream text;
-    text << in.rdbuf();
-    return runScript(text.str(), file.parent_path(), options);
+    std::string text, reason;
+    if (!readTextFile(file, kMaxScriptBytes, text, reason))
+        return Outcome{false, 0, "cannot read the script: " + reason, {}};
+    return runScript(text, file.parent_path(), options);
 }
 
 }  // namespace truant::playtest

@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/handle.h"
+#include "platform/core/signal.h"
 #include "truant/playtest_script.h"
 
 namespace truant {
@@ -46,7 +47,6 @@ public:
 class Interpreter {
 public:
     explicit Interpreter(Engine& engine, FrontEnd* frontEnd = nullptr);
-    ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
@@ -68,12 +68,12 @@ private:
 
     Engine& engine_;
     FrontEnd* frontEnd_ = nullptr;
-    int traceToken_ = 0;
     std::vector<TraceEvent> window_;
     int markLine_ = 0;
     double dt_ = 1.0 / 60.0;
     bool sceneOpened_ = false;
     std::vector<Key> tapsToRelease_;
+    ScopedConnection traceConnection_;  // fills window_
 };
 
 struct GameOptions {
@@ -86,6 +86,8 @@ struct GameOptions {
 
 // A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.
 Outcome runScript(std::string_view text, const std::filesystem::path& folder, const GameOptions& options);
+// A script that is not a regular file of at most kMaxScriptBytes fails, saying why.
+inline constexpr size_t kMaxScriptBytes = 16u << 20;
 Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& options);
 
 }  // namespace truant::playtest

@@ -6,6 +6,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/time/clock.h"
+#include "truant/playtest_pointer.h"
 
 namespace truant::playtest {
 
@@ -326,9 +327,10 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {
-        "scene",  "register", "dt",   "setting",  "ads", "step", "run",  "until",  "click",      "key",
-        "select", "move",     "turn", "velocity", "ad",  "call", "mark", "expect", "screenshot", "seed"};
+    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",    "step",
+                                                   "run",        "until",    "click", "key",     "select", "move",
+                                                   "turn",       "velocity", "ad",    "call",    "mark",   "expect",
+                                                   "screenshot", "seed",     "touch", "drag",    "release"};
     return names;
 }
 
@@ -457,6 +459,9 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         if (!plain)
             fail("screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not " +
                  inQuotes(c.key));
+    } else if (isPointerCommand(name)) {
+        if (std::string why = parsePointerCommand(name, tokens, c); !why.empty()) fail(why);
+        return c;
     } else if (name == "expect") {
         c.op = Op::Expect;
         c.expect = parseExpectation(w, "expect");

@@ -31,6 +31,7 @@ enum class Op {
     Seed,
     Step, Run, Until,                         // time
     Click, Key, Select, Move, Turn, Velocity, // acting like a player
+    Touch, Drag, Release,                     // a finger (playtest_pointer.h)
     AdWatched, Call,                          // acting like the platform
     Mark, Expect,
     Screenshot,                               // the window saves its picture; headless, nothing

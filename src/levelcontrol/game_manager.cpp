@@ -118,10 +118,7 @@ void GameManager::StartOK() {
 
 void GameManager::onVideoSkip() {
     // Every press adds one more handler; a handler whose game manager is gone is dropped.
-    ComponentId self = id();
-    Ads::instance().onRewardedWatched(self, [self] {
-        if (auto* gm = static_cast<GameManager*>(engine().component(self))) gm->ggggg();
-    });
+    Ads::instance().onRewardedWatched.connect(this, &GameManager::ggggg);
     playClick();
     advertStep({0, 1, 2, 3, 4}, 1);
 }

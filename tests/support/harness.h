@@ -17,7 +17,6 @@ namespace truant::testing {
 class LogCapture {
 public:
     LogCapture();
-    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -34,7 +33,7 @@ public:
 
 private:
     std::vector<Line> lines_;
-    int token_;
+    ScopedConnection connection_;
 };
 
 class EngineTest : public ::testing::Test {

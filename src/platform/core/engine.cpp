@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/printable.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/services/url.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -29,18 +31,15 @@ Engine::Engine()
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = g_current;
     g_current = this;
-    logToken_ = Log::addSink(
-        [this](LogLevel level, const std::string& line) { trace(std::string(logLevelName(level)) + " " + line); });
 }
 
 Engine::~Engine() {
     // Whoever listened to the trace may be gone already; the teardown is not traced.
-    traceSinks_.clear();
+    trace_.close();
     // The scene goes first, with its notifications, while every service is still there;
     // the store is saved after it, with whatever those hooks wrote.
     clearScene();
     settings_.save();
-    Log::removeSink(logToken_);
     scenes_.reset();
     // The scene's components have left the modules' worlds; the worlds go now.
     modules_.clear();
@@ -738,7 +737,7 @@ void Engine::frame(double realDeltaSeconds) {
     inFrame_ = false;
 }
 
-// ---------------------------------------------------------------- device and trace
+// ---------------------------------------------------------------- device
 
 void Engine::setOrientation(ScreenOrientation o) {
     app_->setOrientation(o);
@@ -758,11 +757,9 @@ void Engine::setCursorLock(CursorLockMode mode) {
 }
 
 bool Engine::openUrl(const std::string& address) {
-    auto startsWith = [&](std::string_view p) { return address.rfind(p, 0) == 0; };
-    bool bad = !(startsWith("http://") || startsWith("https://")) ||
-               address.find_first_of(" \t\r\n\"'<>\\`") != std::string::npos;
-    if (bad) {
-        Log::error("refused to open \"" + address + "\": only http and https addresses are opened");
+    if (!isOpenableAddress(address)) {
+        Log::error("refused to open \"" + printable(address) +
+                   "\": only well-formed http and https addresses with a host are opened");
         return false;
     }
     trace("url " + address);
@@ -774,19 +771,6 @@ void Engine::quit() {
     quitRequested_ = true;
     trace("quit");
     app_->quit();
-}
-
-int Engine::addTraceSink(TraceSink sink) {
-    traceSinks_.push_back({nextTraceToken_, std::move(sink)});
-    return nextTraceToken_++;
-}
-
-void Engine::removeTraceSink(int token) {
-    std::erase_if(traceSinks_, [&](const TraceEntry& e) { return e.token == token; });
-}
-
-void Engine::trace(const std::string& event) {
-    for (size_t i = 0; i < traceSinks_.size(); ++i) traceSinks_[i].sink(clock_.frameCount, clock_.unscaledTime, event);
 }
 
 // ---------------------------------------------------------------- weak-reference glue

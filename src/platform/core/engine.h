@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
+#include "platform/core/trace.h"
 #include "platform/input/input.h"
 #include "platform/services/ads.h"
 #include "platform/services/app_services.h"
@@ -136,16 +137,15 @@ public:
     void setOrientation(ScreenOrientation o);
     void setCursorVisible(bool visible);
     void setCursorLock(CursorLockMode mode);
-    // Opens an http or https address; anything else is refused with an error line.
+    // Opens a well-formed http or https address (isOpenableAddress); anything else is refused
+    // with an error line.
     bool openUrl(const std::string& address);
     void quit();
     bool quitRequested() const { return quitRequested_; }
 
-    // ---- trace: what the game did, for the runner and playtests ----
-    using TraceSink = std::function<void(uint64_t frame, double unscaledTime, const std::string& event)>;
-    int addTraceSink(TraceSink sink);
-    void removeTraceSink(int token);
-    void trace(const std::string& event);
+    // ---- trace: what the game did, for the runner and playtests (trace.h) ----
+    void trace(const std::string& event) { trace_.write(event); }
+    Trace::Events& onTrace() { return trace_.events(); }
 
     // ---- used by the scene manager ----
     // Removes every object of the scene now, with the notifications.
@@ -226,13 +226,7 @@ private:
     AppServices* app_ = &headlessApp_;
     bool quitRequested_ = false;
 
-    struct TraceEntry {
-        int token;
-        TraceSink sink;
-    };
-    std::vector<TraceEntry> traceSinks_;
-    int nextTraceToken_ = 1;
-    int logToken_ = 0;
+    Trace trace_{clock_};
 
     Engine* previous_ = nullptr;
 };

@@ -5,19 +5,30 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/printable.h"
 
 namespace truant {
 
 // ---------------------------------------------------------------- errors
 
 void ReadContext::error(const std::string& path, const std::string& message) {
-    errors.push_back(file + ": " + (path.empty() ? "/" : path) + ": " + message);
+    errors.push_back(printable(file + ": " + (path.empty() ? "/" : path) + ": " + message));
 }
 
 void ReadContext::error(JsonValue at, const std::string& message) { error(at.pointer(), message); }
 
 void ReadContext::error(JsonValue at, std::string_view key, const std::string& message) {
     error(at.pointer() + "/" + scenefiles::pointerToken(key), message);
+}
+
+bool FieldInfo::readJson(void* self, const json& value, ReadContext& ctx) const {
+    std::string problem;
+    auto doc = scenefiles::JsonDoc::parse(json{{name, value}}.dump(), 256, problem);
+    if (!doc) {
+        ctx.error("/" + scenefiles::pointerToken(name), problem);
+        return false;
+    }
+    return read(self, doc->root().find(name), ctx);
 }
 
 json FieldInfo::write(const void* self) const {

@@ -132,6 +132,7 @@ private:
         FieldInfo f;
         f.name = name;
         f.typeName = FieldTraits<V>::typeName();
+        f.workedOut = true;
         f.read = [name](void*, JsonValue j, ReadContext& ctx) {
             ctx.error(j, std::string(name) + " is worked out at run time and cannot be set");
             return false;

@@ -38,7 +38,8 @@ struct ReadContext {
     // Resolve an asset by name; null when there is none.
     std::function<AssetId(std::string_view)> assetByName;
 
-    // "FILE: PATH: message", PATH a JSON pointer ("/" for the whole file).
+    // "FILE: PATH: message", PATH a JSON pointer ("/" for the whole file); names from
+    // the file are shown with their control characters and bad bytes escaped.
     void error(const std::string& path, const std::string& message);
     // The same at a value of the file.
     void error(JsonValue at, const std::string& message);
@@ -68,6 +69,7 @@ std::string objectPath(ObjectId id);
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    bool workedOut = false;  // the component works it out itself: read, never set
     // Reads a scene file's value into the field of an object of the owning type; on a
     // problem adds errors and returns false.
     std::function<bool(void*, JsonValue, ReadContext&)> read;
@@ -77,6 +79,9 @@ struct FieldInfo {
     std::function<void(void*, const void*)> copy;
     std::function<void(void*)> label;
 
+    // Reads a value given as a general JSON value (the window's inspector, tests) as a scene
+    // file's value of the field, at the JSON path "/<field name>".
+    bool readJson(void* self, const json& value, ReadContext& ctx) const;
     // The value as playtests read it.
     json write(const void* self) const;
     // The JSON Schema of the values a scene file may give it.

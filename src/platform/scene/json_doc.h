@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,11 @@ class JsonValue {
 public:
     enum class Kind : uint8_t { Null, Bool, Int, Unsigned, Float, String, Array, Object };
 
+    // An empty value (a member that is absent) reads as null with no members, no text and
+    // no key; every call on it is safe. So is every call on a value of a moved-from document.
     JsonValue() = default;
     JsonValue(const JsonDoc* doc, uint32_t index) : doc_(doc), index_(index) {}
-    explicit operator bool() const { return doc_ != nullptr; }
+    explicit operator bool() const;  // false for an empty value
 
     Kind kind() const;
     bool isNull() const { return kind() == Kind::Null; }
@@ -54,6 +57,8 @@ public:
     Iterator begin() const;
     Iterator end() const;
 
+    // As a general JSON value (tests compare the reader with nlohmann-json through it).
+    nlohmann::json toJson() const;
     // "a string", "an array", "an integer", ...
     std::string typeName() const;
     // The value as compact JSON text ("1e+300", "[1,2]"), for error messages.
@@ -65,6 +70,8 @@ public:
     bool before(const JsonValue& other) const { return index_ < other.index_; }
 
 private:
+    const auto* node() const;  // null for an empty value
+
     const JsonDoc* doc_ = nullptr;
     uint32_t index_ = 0;
 };
@@ -72,15 +79,24 @@ private:
 // A key as a JSON pointer token ("a/b" -> "a~1b").
 std::string pointerToken(std::string_view key);
 
+// Move-only: its values are views into its own text. A move keeps that text where it is,
+// so values of the new owner read the same; values taken from the old one read as empty.
 class JsonDoc {
 public:
     // Parses `text` (kept by the document). On failure, `error` receives "line L, column C: reason".
     static std::unique_ptr<JsonDoc> parse(std::string text, int maxDepth, std::string& error);
     JsonValue root() const { return {this, 0}; }
 
+    JsonDoc(const JsonDoc&) = delete;
+    JsonDoc& operator=(const JsonDoc&) = delete;
+    JsonDoc(JsonDoc&&) = default;
+    JsonDoc& operator=(JsonDoc&&) = default;
+    ~JsonDoc() = default;
+
 private:
     friend class JsonValue;
     friend class JsonParser;
+    JsonDoc() = default;
     struct Node {
         std::string_view key;
         std::string_view text;
@@ -94,8 +110,9 @@ private:
         uint32_t count = 0;
         JsonValue::Kind kind = JsonValue::Kind::Null;
     };
-    std::string text_;
-    std::deque<std::string> decoded_;  // strings that had escapes
+    // On the heap, so that a move leaves it in place (a short text would move with the string).
+    std::unique_ptr<const std::string> text_;
+    std::deque<std::string> decoded_;  // strings that had escapes; a deque's move keeps them in place
     std::vector<Node> nodes_;
 };
 

@@ -178,6 +178,8 @@ void Settings::set(const std::string& key, Value v) {
 void Settings::setInt(const std::string& key, int value) { set(key, static_cast<long long>(value)); }
 void Settings::setFloat(const std::string& key, float value) { set(key, static_cast<double>(value)); }
 void Settings::setString(const std::string& key, const std::string& value) { set(key, value); }
+void Settings::setJson(const std::string& key, const json& value) { set(key, fromJson(value)); }
+json Settings::toJson(const Value& value) { return truant::toJson(value); }
 
 void Settings::deleteKey(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;

@@ -49,6 +49,13 @@ public:
     void setString(const std::string& key, const std::string& value);
     void deleteKey(const std::string& key);
     void deleteAll();
+    // Every key with its value, in key order (the window's inspector lists them).
+    const std::map<std::string, Value>& values() const { return values_; }
+    // A value as the store's file writes it: an integer, a float (or {"float": "inf"}), a
+    // string, or anything else, kept as it is.
+    void setJson(const std::string& key, const nlohmann::json& value);
+    // The value as the store's file writes it.
+    static nlohmann::json toJson(const Value& value);
 
     // Writes the store now if it changed. Returns false when it could not; the changes
     // stay in memory and the old file is still whole. Each kind of failure is logged
