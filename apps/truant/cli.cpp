@@ -1,5 +1,6 @@
 #include "truant/cli.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "platform/core/printable.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
+#include "truant/frame_times.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"
 #include "truant/trace.h"
@@ -36,11 +38,13 @@ usage:
       DIR/NAME.png. Without a display it says so and runs headless (as run, for 30
       seconds, or as test; a recording cannot be made).
   truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--seed N] [--data-dir DIR] [--trace FILE]
-             [--assets DIR]
+             [--assets DIR] [--frame-times]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)
       for S seconds of frame time (default 10, at most 86400) in frames of S (default 1/60;
       at most 10000000 frames), or until the game quits. The trace goes to FILE, or to
       standard output when no FILE is given.
+      With --frame-times the last line printed is the median and 99th percentile of the
+      time each frame took to compute.
   truant test [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
       Runs playtest scripts, each in a fresh game with a fresh settings store (unless
       --data-dir is given). One line per script, then "N passed, N failed".
@@ -55,7 +59,8 @@ without it every run starts from the same seed.
 
 The settings folder is --data-dir, else $TRUANT_DATA_DIR, else $XDG_DATA_HOME/truant,
 else ~/.local/share/truant. The assets folder (library.json, build.json) is --assets,
-else $TRUANT_ASSETS, else the source tree's assets/.
+else $TRUANT_ASSETS, else assets/ beside the program, else ../share/truant/assets
+from the program's folder.
 )";
 
 struct Arguments {
@@ -63,9 +68,10 @@ struct Arguments {
     std::vector<std::string> positional;
 };
 
-// Options are --name VALUE or --name=VALUE; every option of these commands takes a value.
+// Options are --name VALUE or --name=VALUE, and `flags` are --name alone.
 bool parseArguments(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& known,
-                    const std::string& command, Arguments& out, std::ostream& err) {
+                    const std::string& command, Arguments& out, std::ostream& err,
+                    const std::vector<std::string>& flags = {}) {
     for (size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) != 0 || a == "--") {
@@ -78,6 +84,14 @@ bool parseArguments(const std::vector<std::string>& args, size_t from, const std
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
             hasValue = true;
+        }
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (hasValue) {
+                err << "truant " << command << ": --" << name << " takes no value\n";
+                return false;
+            }
+            out.options[name] = "";
+            continue;
         }
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             err << "truant " << command << ": unknown option --" << name << " (see truant --help)\n";
@@ -228,7 +242,18 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
         return 1;
     }
     constexpr double kEpsilon = 1e-9;
-    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.quitRequested()) engine.frame(dt);
+    const bool timed = option(a, "frame-times").has_value();
+    std::vector<double> frameSeconds;
+    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.quitRequested()) {
+        if (!timed) {
+            engine.frame(dt);
+            continue;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        engine.frame(dt);
+        frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    if (timed) out << frameTimesLine(frameSeconds) << "\n";
     return 0;
 }
 
@@ -317,8 +342,8 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     Arguments a;
     if (command == "run") {
-        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "seed", "data-dir", "trace", "assets"}, command, a,
-                            err))
+        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "seed", "data-dir", "trace", "assets"}, command, a, err,
+                            {"frame-times"}))
             return 2;
         return runGame(a, out, err);
     }

@@ -13,6 +13,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/signal.h"
+#include "truant/playtest_expectations.h"
 #include "truant/playtest_script.h"
 
 namespace truant {
@@ -26,11 +27,6 @@ struct Outcome {
     int line = 0;         // the failing line; 0 when the script could not be read or parsed as a whole
     std::string message;  // what was expected, what was found
     std::vector<std::string> recentEvents;  // the last trace events before the failure
-};
-
-struct TraceEvent {
-    uint64_t frame;
-    std::string text;
 };
 
 // Something that shows the game while a script runs it (the window): told after each
@@ -57,14 +53,18 @@ public:
     double frameTime() const { return dt_; }
 
 private:
-    void execute(const Command& c);
+    void execute(const Command& c);  // the actions: playtest_actions.cpp
     void openFirstSceneIfNone();
     void loadScene(const SceneRef& scene);
     std::string registerFile(const SceneRef& scene);  // the scene's declared name
     void frame();
+    void runFor(double seconds);
+    void waitUntil(const Expectation& condition, double limit);
+    void setting(const Command& c);
+    void key(const Command& c);
+    void screenshot(const std::string& name);
     // Empty when the expectation holds; else what was expected and what was found.
-    std::optional<std::string> evaluate(const Expectation& e) const;
-    std::string since() const;
+    std::optional<std::string> check(const Expectation& e) const;
 
     Engine& engine_;
     FrontEnd* frontEnd_ = nullptr;

@@ -23,7 +23,7 @@ int levelAfter(int level) { return level < std::numeric_limits<int>::max() ? lev
 }  // namespace
 
 void advertStep(std::initializer_list<int> rewarded, int interstitial) {
-    Ads& ads = Ads::instance();
+    Ads& ads = engine().ads();
     for (int placement : rewarded)
         if (ads.isRewardedReady(placement)) {
             ads.showRewarded(placement);
@@ -35,7 +35,7 @@ void advertStep(std::initializer_list<int> rewarded, int interstitial) {
 void GameManager::start() {
     engine().setTimeScale(1.0);
     engine().setOrientation(ScreenOrientation::LandscapeLeft);
-    for (int placement = 0; placement <= 4; ++placement) Ads::instance().loadRewarded(placement);
+    for (int placement = 0; placement <= 4; ++placement) engine().ads().loadRewarded(placement);
 }
 
 void GameManager::update() {
@@ -118,7 +118,7 @@ void GameManager::StartOK() {
 
 void GameManager::onVideoSkip() {
     // Every press adds one more handler; a handler whose game manager is gone is dropped.
-    Ads::instance().onRewardedWatched.connect(this, &GameManager::ggggg);
+    engine().ads().onRewardedWatched.connect(this, &GameManager::ggggg);
     playClick();
     advertStep({0, 1, 2, 3, 4}, 1);
 }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "platform/core/engine.h"
@@ -146,7 +147,9 @@ TEST_F(CommandLine, FilesThatAreNotRegularFilesAreRefusedByName) {
 TEST_F(CommandLine, NamesFromFilesAreShownEscaped) {
     std::string bad = script("names.playtest", "click \"Menu\x1b[2J\xff\"\n");
     EXPECT_EQ(run({"test", "--assets", assets(), bad}), 1);
-    EXPECT_EQ(out.str(), "FAILED " + bad + ":1: no object at \"Menu\\u001b[2J\\xff\"\n0 passed, 1 failed\n");
+    EXPECT_EQ(out.str(), "FAILED " + bad +
+                             ":1: no object at \"Menu\\u001b[2J\\xff\": no root object is named "
+                             "\"Menu\\u001b[2J\\xff\"\n0 passed, 1 failed\n");
     std::ofstream(folder / "names.json") << R"({"name": "N", "objects": [{"name": "A", "posi\u0000tion\u202e": 1}]})";
     EXPECT_EQ(run({"check", "--assets", assets(), (folder / "names.json").string()}), 1);
     EXPECT_EQ(out.str(), (folder / "names.json").string() +
@@ -192,6 +195,35 @@ TEST_F(CommandLine, RunPlaysAScenePerFrameAndWritesTheTrace) {
         << err.str();
     EXPECT_EQ(out.str(), "{\"frame\": 0, \"time\": 0, \"event\": \"scene Other\"}\n");
     EXPECT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", "Nowhere"}), 1);
+}
+
+TEST_F(CommandLine, RunWithFrameTimesEndsWithTheirMedianAndTail) {
+    std::ofstream(folder / "other.json") << R"({"name": "Other", "objects": []})";
+    const std::string data = (folder / "data").string(), scene = (folder / "other.json").string();
+    auto lastLine = [&] {
+        std::string text = out.str(), last;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) last = line;
+        return last;
+    };
+    ASSERT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", scene, "--seconds", "1", "--dt", "0.25",
+                   "--frame-times"}),
+              0)
+        << err.str();
+    const std::regex summary(R"(frame time over 4 frames: median ([0-9.]+) µs, 99th percentile ([0-9.]+) µs)");
+    std::smatch m;
+    const std::string last = lastLine();
+    ASSERT_TRUE(std::regex_match(last, m, summary)) << out.str();
+    EXPECT_LE(std::stod(m[1]), std::stod(m[2]));
+    EXPECT_EQ(out.str().rfind("{\"frame\": 0, \"time\": 0, \"event\": \"scene Other\"}\n", 0), 0u) << out.str();
+
+    // With the trace in a file, the figures are all that is printed.
+    ASSERT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", scene, "--seconds", "0", "--trace",
+                   (folder / "trace.jsonl").string(), "--frame-times"}),
+              0);
+    EXPECT_EQ(out.str(), "frame time over 0 frames: none\n");
+    EXPECT_EQ(run({"run", "--frame-times=yes"}), 2);
+    EXPECT_NE(err.str().find("--frame-times takes no value"), std::string::npos) << err.str();
 }
 
 TEST_F(CommandLine, TheSeedOptionStartsTheRandomNumbers) {

@@ -95,9 +95,31 @@ key tap back
     EXPECT_EQ(s.commands[5].expect.values[0], "log max");
     EXPECT_EQ(s.commands[6].expect.values, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(s.commands[6].expect.tolerance, 0.5);
-    EXPECT_EQ(s.commands[7].arg, "two words");
+    EXPECT_EQ(s.commands[7].arg, OpArg(std::string("two words")));
     EXPECT_EQ(s.commands[8].keyCode, Key::Escape);
     EXPECT_EQ(s.commands[8].line, 10);
+}
+
+TEST(PlaytestParse, CallArgumentsAreReadOnceAsTheOperationsParameter) {
+    Script s = parse(R"(call Logic Probe.Hit +3
+call Logic Probe.Scale 2.5
+call Logic Probe.SetFlag true
+call Logic Probe.SetState 1
+call Logic Probe.Aim none
+call Logic Probe.Aim "HUD/Pop Up"
+call Logic Probe.Ping
+)");
+    ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
+    ASSERT_EQ(s.commands.size(), 7u);
+    EXPECT_EQ(s.commands[0].arg, OpArg(3LL));
+    EXPECT_EQ(s.commands[1].arg, OpArg(2.5));
+    EXPECT_EQ(s.commands[2].arg, OpArg(true));
+    EXPECT_EQ(s.commands[3].arg, OpArg(1LL));
+    EXPECT_EQ(s.commands[4].arg, OpArg(ObjectId{}));
+    // An object is looked up when the call runs: the path waits until then.
+    EXPECT_EQ(s.commands[5].argObject, "HUD/Pop Up");
+    EXPECT_EQ(s.commands[6].arg, OpArg());
+    for (const Command& c : s.commands) EXPECT_EQ(c.opInfo, c.typeInfo->op(c.operation));
 }
 
 TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/scene/scene_manager.h"
+#include "truant/frame_times.h"
 #include "truant/window/audio.h"
 #include "truant/window/gl.h"
 #include "truant/window/gpu_assets.h"
@@ -55,13 +56,6 @@ std::optional<Key> keyOf(SDL_Keycode k) {
         default:
             return std::nullopt;
     }
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
 }
 
 }  // namespace
@@ -305,7 +299,7 @@ void GameWindow::afterFrame(double frameSeconds) {
 void GameWindow::drawFrameTimes() {
     std::vector<double> times(frameTimes_.begin(), frameTimes_.end());
     double last = times.empty() ? 0.0 : times.back();
-    double median = percentile(times, 0.5), p99 = percentile(times, 0.99);
+    double median = app::percentile(times, 0.5), p99 = app::percentile(times, 0.99);
     std::vector<float> ms;
     for (double t : times) ms.push_back(static_cast<float>(t * 1000.0));
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);

@@ -770,6 +770,8 @@ bool Engine::openUrl(const std::string& address) {
 void Engine::quit() {
     quitRequested_ = true;
     trace("quit");
+    // The device may end the game without another frame: the store goes to disk first.
+    settings_.save();
     app_->quit();
 }
 

@@ -4,8 +4,6 @@
 
 namespace truant {
 
-Ads& Ads::instance() { return Engine::current().ads(); }
-
 void Ads::loadRewarded(int placement) { Engine::current().trace("ad load-rewarded " + std::to_string(placement)); }
 
 bool Ads::isRewardedReady(int placement) {

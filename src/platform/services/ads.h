@@ -12,8 +12,6 @@ namespace truant {
 
 class Ads {
 public:
-    static Ads& instance();  // the running game's one shared instance
-
     void loadRewarded(int placement);
     bool isRewardedReady(int placement);
     void showRewarded(int placement);

@@ -1,11 +1,11 @@
 #include "platform/services/native_ad_view.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/registration.h"
-#include "platform/services/ads.h"
 
 namespace truant {
 
-void NativeAdView::onEnable() { Ads::instance().showNative(); }
+void NativeAdView::onEnable() { Engine::current().ads().showNative(); }
 
 REGISTER_COMPONENT(NativeAdView) {}
 
