@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/core/asset.h"
 #include "platform/core/field_traits.h"
 #include "platform/core/registry.h"
 
@@ -32,7 +33,13 @@ public:
     // A field that scene files set, copies copy and playtests read.
     template <class M, class C>
     requires std::is_base_of_v<C, Owner> FieldListBuilder& field(const char* name, M C::*member) {
-        using Traits = FieldTraits<M>;
+        return fieldWith<FieldTraits<M>>(name, member);
+    }
+
+    // The same, read and written by `Traits` (typeName, read, write, schema, remap, label)
+    // instead of the member type's own field traits.
+    template <class Traits, class M, class C>
+    requires std::is_base_of_v<C, Owner> FieldListBuilder& fieldWith(const char* name, M C::*member) {
         FieldInfo f;
         f.name = name;
         f.typeName = Traits::typeName();
@@ -319,6 +326,13 @@ public:
     }
     std::function<std::vector<std::string>(const Component&)> checker;
 
+    // An object's own key stands for a component of this type ("rect").
+    TypeBuilder& objectKey(const char* key) {
+        key_ = key;
+        return *this;
+    }
+    std::string key_;
+
 private:
     template <class R, class F>
     static void invokeOp(Component& c, F&& f) {
@@ -341,6 +355,7 @@ bool registerComponent(const char* name) {
     info->fields = std::move(b.fields);
     info->ops = std::move(b.ops);
     info->sceneWarnings = std::move(b.checker);
+    info->objectKey = std::move(b.key_);
     info->hooks.update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
     info->hooks.lateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
     info->hooks.fixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
@@ -349,7 +364,71 @@ bool registerComponent(const char* name) {
     return true;
 }
 
+// Lists an asset kind's fields: what an asset entry of a scene file sets besides "kind".
+template <class T>
+class AssetBuilder : public FieldListBuilder<T> {
+public:
+    // A file named relative to the assets folder; it must stay inside the folder.
+    template <class C>
+    requires std::is_base_of_v<C, T> AssetBuilder& file(const char* name, std::string C::*member) {
+        this->field(name, member);
+        auto read = std::move(this->fields.back().read);
+        this->fields.back().read = [read, member](void* o, JsonValue j, ReadContext& ctx) {
+            size_t before = ctx.errors.size();
+            if (!read(o, j, ctx) || ctx.errors.size() != before) return false;
+            if (ctx.checkAssetFile) ctx.checkAssetFile(j, static_cast<T*>(o)->*member);
+            return ctx.errors.size() == before;
+        };
+        return *this;
+    }
+
+    // The asset is the prototype of the object at `key` (required), built with the file's
+    // objects.
+    template <class C>
+    requires std::is_base_of_v<C, T> AssetBuilder& prototype(const char* key, ObjectId C::*member) {
+        prototypeKey = key;
+        setPrototype = [member](AssetBase& a, ObjectId id) { static_cast<T&>(a).*member = id; };
+        return *this;
+    }
+
+    // A rule over the entry's keys: returns the problem with the entry, or "".
+    AssetBuilder& entryRule(std::function<std::string(JsonValue)> rule) {
+        rule_ = std::move(rule);
+        return *this;
+    }
+
+    std::string prototypeKey;
+    std::function<void(AssetBase&, ObjectId)> setPrototype;
+    std::function<std::string(JsonValue)> rule_;
+};
+
+template <class T, class Builder>
+bool registerAssetKind() {
+    Builder b;
+    auto info = std::make_unique<AssetKindInfo>();
+    info->name = T::kKind;
+    info->create = [] { return std::unique_ptr<AssetBase>(std::make_unique<T>()); };
+    info->self = [](AssetBase& a) -> void* { return static_cast<T*>(&a); };
+    info->fields = std::move(b.fields);
+    info->prototypeKey = std::move(b.prototypeKey);
+    info->setPrototype = std::move(b.setPrototype);
+    info->entryRule = std::move(b.rule_);
+    Registry::instance().addAssetKind(std::move(info));
+    return true;
+}
+
 }  // namespace truant
+
+// Registers an asset kind (named by T::kKind), from its own .cpp file:
+//   REGISTER_ASSET(SoundClip) { file("file", &SoundClip::file); }
+#define REGISTER_ASSET(T)                                                                                      \
+    namespace {                                                                                                \
+    struct T##_AssetRegistration : ::truant::AssetBuilder<T> {                                                 \
+        T##_AssetRegistration();                                                                               \
+    };                                                                                                         \
+    [[maybe_unused]] const bool T##_assetRegistered = ::truant::registerAssetKind<T, T##_AssetRegistration>(); \
+    }                                                                                                          \
+    T##_AssetRegistration::T##_AssetRegistration()
 
 // Registers a component type, from its own .cpp file:
 //   REGISTER_COMPONENT(Blinker) { FIELDS(lamp, period); OPS(Blink); }

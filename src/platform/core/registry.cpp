@@ -39,17 +39,44 @@ std::vector<std::string> Registry::names() const {
     return out;
 }
 
-const FieldInfo* TypeInfo::field(std::string_view n) const {
-    for (auto& f : fields)
-        if (f.name == n) return &f;
+void Registry::addAssetKind(std::unique_ptr<AssetKindInfo> info) {
+    if (assetKind(info->name)) throw std::logic_error("asset kind registered twice: " + info->name);
+    assetKinds_.push_back(std::move(info));
+}
+
+const AssetKindInfo* Registry::assetKind(std::string_view name) const {
+    for (auto& k : assetKinds_)
+        if (k->name == name) return k.get();
     return nullptr;
 }
 
-std::vector<std::string> TypeInfo::fieldNames() const {
+std::vector<std::string> Registry::assetKindNames() const {
+    std::vector<std::string> out;
+    for (auto& k : assetKinds_) out.push_back(k->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+template <class Info>
+const FieldInfo* fieldNamed(const Info& info, std::string_view n) {
+    for (auto& f : info.fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+template <class Info>
+std::vector<std::string> namesOfFields(const Info& info) {
     std::vector<std::string> names;
-    for (auto& f : fields) names.push_back(f.name);
+    for (auto& f : info.fields) names.push_back(f.name);
     return names;
 }
+}  // namespace
+
+const FieldInfo* AssetKindInfo::field(std::string_view n) const { return fieldNamed(*this, n); }
+std::vector<std::string> AssetKindInfo::fieldNames() const { return namesOfFields(*this); }
+
+const FieldInfo* TypeInfo::field(std::string_view n) const { return fieldNamed(*this, n); }
+std::vector<std::string> TypeInfo::fieldNames() const { return namesOfFields(*this); }
 
 const OpInfo* TypeInfo::op(std::string_view n) const {
     for (auto& o : ops)

@@ -25,6 +25,7 @@ class JsonValue;
 }
 using scenefiles::JsonValue;
 using json = nlohmann::json;
+class AssetBase;
 class Component;
 struct TypeInfo;
 
@@ -37,6 +38,8 @@ struct ReadContext {
     std::function<ObjectId(std::string_view)> objectById;
     // Resolve an asset by name; null when there is none.
     std::function<AssetId(std::string_view)> assetByName;
+    // Checks an asset file name read from `at`, adding errors there; unset, any name goes.
+    std::function<void(JsonValue at, const std::string& file)> checkAssetFile;
 
     // "FILE: PATH: message", PATH a JSON pointer ("/" for the whole file); names from
     // the file are shown with their control characters and bad bytes escaped.
@@ -116,9 +119,30 @@ struct TypeInfo {
     // What `truant check` warns about a component as its scene sets it up (settings that
     // cannot work at run time); empty when the type checks nothing.
     std::function<std::vector<std::string>(const Component&)> sceneWarnings;
+    // An object's own key that stands for a component of the type (an object's "rect" is
+    // its RectTransform); empty when the type is only listed among "components".
+    std::string objectKey;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
+    std::vector<std::string> fieldNames() const;
+};
+
+// An asset kind, as scene files name it ("texture"), with the fields an asset entry sets.
+struct AssetKindInfo {
+    std::string name;
+    std::function<std::unique_ptr<AssetBase>()> create;
+    std::function<void*(AssetBase&)> self;  // the asset as the registered class
+    std::vector<FieldInfo> fields;
+    // The key of the object the asset is the prototype of (a template's "object"), built
+    // with the file's objects; empty when there is none.
+    std::string prototypeKey;
+    std::function<void(AssetBase&, ObjectId)> setPrototype;
+    // A rule over the entry's keys ("a mesh is a primitive or a file"): a problem with the
+    // entry as a whole, or "".
+    std::function<std::string(JsonValue entry)> entryRule;
+
+    const FieldInfo* field(std::string_view n) const;
     std::vector<std::string> fieldNames() const;
 };
 
@@ -139,7 +163,13 @@ public:
 
     void add(std::type_index t, std::unique_ptr<TypeInfo> info);
 
+    // Asset kinds, each registered once from its own file with REGISTER_ASSET.
+    const AssetKindInfo* assetKind(std::string_view name) const;
+    std::vector<std::string> assetKindNames() const;  // sorted
+    void addAssetKind(std::unique_ptr<AssetKindInfo> info);
+
 private:
+    std::vector<std::unique_ptr<AssetKindInfo>> assetKinds_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;

@@ -38,7 +38,10 @@ ScreenRect RectTransform::screenRect(glm::vec2 screenSize) const {
     return {pivotPoint - pivot * pixelSize, pixelSize};
 }
 
-REGISTER_COMPONENT(RectTransform) { FIELDS(anchor, pivot, position, size); }
+REGISTER_COMPONENT(RectTransform) {
+    objectKey("rect");  // an object's "rect" is its RectTransform
+    FIELDS(anchor, pivot, position, size);
+}
 
 Canvas* Canvas::nearest(const GameObject& o) {
     if (auto c = o.getComponentInParent<Canvas>()) return c.get();
