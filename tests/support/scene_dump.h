@@ -25,8 +25,7 @@ inline nlohmann::json dumpObject(const GameObject& o) {
     for (size_t i = 0; i < o.componentCount(); ++i) {
         Component& c = o.component(i);
         nlohmann::json fields = nlohmann::json::object();
-        for (auto& f : c.type().fields)
-            if (f.write) fields[f.name] = f.write(c.type().self(c));
+        for (auto& f : c.type().fields) fields[f.name] = f.write(c.type().self(c));
         components.push_back({{"type", c.typeName()}, {"enabled", c.enabled()}, {"fields", fields}});
     }
     j["components"] = std::move(components);

@@ -1,6 +1,7 @@
 #include "platform/scene/json_doc_writer.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace truant::scenefiles {
 
@@ -120,30 +121,6 @@ JsonValue JsonDocWriter::at(const JsonDoc& doc, const std::string& pointer, std:
     return here;
 }
 
-std::string JsonDocWriter::pointer(JsonValue value) {
-    std::string out;
-    const JsonDoc* doc = value.doc_;
-    if (!doc || value.index_ >= doc->nodes_.size()) return out;
-    const auto& nodes = doc->nodes_;
-    uint32_t at = 0;
-    while (at != value.index_) {
-        // The members of `at` are consecutive subtrees: skip those that end before the value.
-        uint32_t child = at + 1;
-        size_t position = 0;
-        while (nodes[child].end <= value.index_) {
-            child = nodes[child].end;
-            ++position;
-        }
-        out += '/';
-        if (nodes[at].kind == JsonValue::Kind::Object) {
-            for (char ch : nodes[child].key)
-                out += ch == '~' ? std::string("~0") : ch == '/' ? "~1" : std::string(1, ch);
-        } else {
-            out += std::to_string(position);
-        }
-        at = child;
-    }
-    return out;
-}
+std::string JsonDocWriter::pointer(JsonValue value) { return value.pointer(); }
 
 }  // namespace truant::scenefiles
