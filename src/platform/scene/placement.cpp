@@ -29,6 +29,8 @@ const std::vector<std::string> kOverrideKeys = {"name",    "tag",  "active",    
                                                 "children"};
 const std::vector<std::string> kReplacedKeys = {"name", "tag", "active", "position", "rotation", "scale"};
 const std::vector<std::string> kComponentOverrideKeys = {"enabled", "fields"};
+// More objects than the largest scene the game could hold (the loader reads files of up to 64 MiB).
+constexpr size_t kMaxPlacedObjects = 100000;
 
 // ---------------------------------------------------------------- ids of copies
 
@@ -120,6 +122,12 @@ void eachVal(Object& o, const F& f) {
         for (auto& p : c.fields) f(p.val);
     }
     for (auto& child : o.children) eachVal(child, f);
+}
+
+size_t countObjects(const Object& o) {
+    size_t n = 1;
+    for (auto& child : o.children) n += countObjects(child);
+    return n;
 }
 
 void collectIds(const Object& o, std::vector<std::string>& out) {
@@ -483,6 +491,19 @@ private:
         if (found->source.doc == top_.doc) placedHere_.insert(templateName);
         std::shared_ptr<const Object> base = templateObject(found->source, templateName, source, entry.find("place"));
         if (!base) return std::nullopt;
+        // Templates that place each other many times over could stand for more objects than
+        // any scene has: the expansion stops at a bound instead of filling the memory.
+        auto [counted, added] = objectCounts_.try_emplace(base.get(), 0);
+        if (added) counted->second = countObjects(*base);
+        placedObjects_ += counted->second;
+        if (placedObjects_ > kMaxPlacedObjects) {
+            if (!tooMany_)
+                error(source, entry.find("place"),
+                      "the placements stand for more than " + std::to_string(kMaxPlacedObjects) +
+                          " objects; stopped expanding");
+            tooMany_ = true;
+            return std::nullopt;
+        }
         Object copy = *base;
 
         // The copy's ids get the placement's id (or a name no file writes) in front.
@@ -814,6 +835,9 @@ private:
     std::vector<std::pair<const JsonDoc*, std::string>> placing_;  // templates being expanded, outermost first
     std::map<std::pair<const JsonDoc*, std::string>, std::shared_ptr<const Object>> expanded_;
     std::set<std::string> placedHere_;
+    std::map<const Object*, size_t> objectCounts_;
+    size_t placedObjects_ = 0;
+    bool tooMany_ = false;
     std::vector<const JsonDoc*> inheriting_;  // scenes whose bases are being read
     std::optional<std::set<std::string>> referenced_;
 };

@@ -181,13 +181,24 @@ TEST_F(PlacementTest, OverridesThatDoNotFitTheirTemplateNameWhereTheyAreWritten)
                R"("a": {"kind": "template", "object": {"name": "A", "children": [{"place": "b"}]}},
                   "b": {"kind": "template", "object": {"name": "B", "children": [{"place": "a"}]}},)"),
          R"(bad.json: /assets/b/object/children/0/place: template "a" places itself: "a" → "b" → "a")"},
+        // Templates that place each other twice, twenty deep: a million copies, refused.
+        {[] {
+             std::string assets;
+             for (int i = 0; i < 20; ++i)
+                 assets += "\"t" + std::to_string(i) + "\": {\"kind\": \"template\", \"object\": {\"name\": \"T\", " +
+                           "\"children\": [{\"place\": \"t" + std::to_string(i + 1) + "\"}, {\"place\": \"t" +
+                           std::to_string(i + 1) + "\"}]}},";
+             return std::string(R"({"name": "t", "assets": {)") + assets +
+                    R"("t20": {"kind": "template", "object": {"name": "Leaf"}}}, "objects": [{"place": "t0"}]})";
+         }(),
+         "/place: the placements stand for more than 100000 objects; stopped expanding"},
         // A problem inside the template is where the template says it.
         {scene(
              R"({"place": "t"})",
              R"("t": {"kind": "template", "object": {"name": "T", "components": [{"type": "SceneProbe", "fields": {"count": true}}]}},)"),
          R"(bad.json: /assets/t/object/components/0/fields/count: expected an integer, found a boolean)"},
     };
-    for (const Case& c : cases) EXPECT_THAT(errorsOf(c.text), ::testing::Contains(c.error)) << c.text;
+    for (const Case& c : cases) EXPECT_THAT(errorsOf(c.text), ::testing::Contains(HasSubstr(c.error))) << c.text;
 }
 
 TEST_F(PlacementTest, CheckReportsAnOverrideInTheLibraryWithItsFile) {
