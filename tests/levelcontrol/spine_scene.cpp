@@ -97,8 +97,7 @@ nlohmann::json SpineTest::variantOf(const Options& opt) {
         fieldsOf(v, "Player", "CharacterMotor")["joystick"] = nullptr;
     }
     if (!opt.seatLogic) o["Player"]["removeComponents"] = {"EnterExitPlayer"};
-    if (opt.sceneFader)
-        o["UI"]["children"] = {{{"name", "SceneFader"}, {"components", {{{"type", "ScreenFader"}}}}}};
+    if (opt.sceneFader) o["UI"]["children"] = {{{"name", "SceneFader"}, {"components", {{{"type", "ScreenFader"}}}}}};
     if (opt.variant) opt.variant(v);
     return v;
 }
