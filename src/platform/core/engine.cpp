@@ -21,8 +21,7 @@ uint32_t nextEngineSerial() {
 
 Engine::Engine()
     : serial_(nextEngineSerial()),
-      objects_(serial_),
-      components_(serial_),
+      tree_(serial_),
       routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
                 [this](ComponentId c) { return routineMayStart(c); }, serial_),
       assets_(serial_),
@@ -62,75 +61,6 @@ bool Engine::exists() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- objects
 
-GameObject& Engine::newObject(std::string name) {
-    auto owned = std::make_unique<GameObject>();
-    GameObject* o = owned.get();
-    ObjectId id = objects_.insert(std::move(owned));
-    o->id_ = id;
-    o->name_ = std::move(name);
-    o->transform_.owner_ = id;
-    return *o;
-}
-
-GameObject& Engine::createObject(std::string name, Transform* parent) {
-    GameObject& o = newObject(std::move(name));
-    if (parent) {
-        linkChild(parent->gameObject(), o);
-    } else {
-        roots_.push_back(o.id());
-    }
-    o.activeInHierarchy_ = o.activeSelf_ && parentActive(o);
-    listsDirty_ = true;
-    return o;
-}
-
-GameObject& Engine::createDetached(std::string name) {
-    GameObject& o = newObject(std::move(name));
-    o.detached_ = true;
-    return o;
-}
-
-GameObject* Engine::object(ObjectId id) const {
-    auto* slot = objects_.get(id);
-    return slot ? slot->get() : nullptr;
-}
-
-Component* Engine::component(ComponentId id) const {
-    auto* slot = components_.get(id);
-    return slot ? *slot : nullptr;
-}
-
-void Engine::linkChild(GameObject& parent, GameObject& child, int index) {
-    child.transform_.parent_ = parent.id();
-    auto& kids = parent.transform_.children_;
-    if (index < 0 || index > static_cast<int>(kids.size()))
-        kids.push_back(child.id());
-    else
-        kids.insert(kids.begin() + index, child.id());
-}
-
-void Engine::unlink(GameObject& child) {
-    if (GameObject* p = object(child.transform_.parent_)) {
-        std::erase(p->transform_.children_, child.id());
-    } else {
-        std::erase(roots_, child.id());
-    }
-    child.transform_.parent_ = {};
-}
-
-bool Engine::parentActive(const GameObject& o) const {
-    if (GameObject* p = object(o.transform_.parent_)) return p->activeInHierarchy_;
-    // A parentless object that is not detached is a root of the scene.
-    return !o.detached_;
-}
-
-bool GameObject::inScene() const {
-    const GameObject* o = this;
-    Engine& e = Engine::current();
-    while (GameObject* p = e.object(o->transform_.parent_)) o = p;
-    return !o->detached_;
-}
-
 void Engine::attachToScene(GameObject& root) { attachToScene(std::vector<ObjectId>{root.id()}); }
 
 void Engine::attachToScene(const std::vector<ObjectId>& roots) {
@@ -141,17 +71,17 @@ void Engine::attachToScene(const std::vector<ObjectId>& roots) {
         GameObject* root = object(id);
         if (!root || !root->detached_) continue;
         root->detached_ = false;
-        roots_.push_back(id);
+        tree_.roots_.push_back(id);
         markActiveInHierarchy(*root, marked);
     }
-    listsDirty_ = true;
+    tree_.changed();
     // A hook may deactivate, move or remove objects still waiting for theirs.
     for (ObjectId id : marked)
         if (GameObject* o = object(id); o && o->activeInHierarchy_) becameActive(*o);
 }
 
 void Engine::markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked) {
-    if (o.activeInHierarchy_ || !o.activeSelf_ || !parentActive(o)) return;
+    if (o.activeInHierarchy_ || !o.activeSelf_ || !tree_.parentActive(o)) return;
     o.activeInHierarchy_ = true;
     marked.push_back(o.id());
     for (ObjectId child : o.transform_.children_)
@@ -161,13 +91,13 @@ void Engine::markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked)
 Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
     std::unique_ptr<Component> owned = type.create();
     Component* c = owned.get();
-    c->id_ = components_.insert(c);
+    c->id_ = tree_.components_.insert(c);
     c->owner_ = o.id();
     c->type_ = &type;
     void* self = type.self(*c);
     for (auto& f : type.fields) f.label(self);
     o.components_.push_back(std::move(owned));
-    listsDirty_ = true;
+    tree_.changed();
     // Only the new component is set up here: the others may be inside their own hooks.
     if (o.activeInHierarchy_) {
         c->awoken_ = true;
@@ -201,10 +131,10 @@ void GameObject::setActive(bool active) {
 }
 
 void Engine::propagateActive(GameObject& o) {
-    bool now = o.activeSelf_ && parentActive(o);
+    bool now = o.activeSelf_ && tree_.parentActive(o);
     if (now == o.activeInHierarchy_) return;
     o.activeInHierarchy_ = now;
-    listsDirty_ = true;
+    tree_.changed();
     ObjectId id = o.id();
     if (now)
         becameActive(o);
@@ -313,22 +243,22 @@ void Engine::removeSubtreeNow(GameObject& root, bool notify) {
     // A root's id stays in roots_ until the caller compacts it: removing many roots one
     // by one would otherwise scan the list each time. Stale ids read as no object.
     if (object(r->transform_.parent_))
-        unlink(*r);
+        tree_.unlink(*r);
     else
-        rootsStale_ = true;
-    ++componentsFreed_;
+        tree_.rootsStale_ = true;
+    ++tree_.componentsFreed_;
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
             routines_.stopAll(c->id());
             timedCalls_.cancel(c->id());
-            components_.erase(c->id());
+            tree_.components_.erase(c->id());
         }
     }
     // Free the slots last: the unique_ptrs own the objects and their components.
     std::vector<ObjectId> ids;
     for (GameObject* o : subtree) ids.push_back(o->id());
-    for (ObjectId id : ids) objects_.erase(id);
-    listsDirty_ = true;
+    for (ObjectId id : ids) tree_.objects_.erase(id);
+    tree_.changed();
 }
 
 void Engine::destroyDetached(GameObject& root) {
@@ -337,9 +267,9 @@ void Engine::destroyDetached(GameObject& root) {
 }
 
 void Engine::compactRoots() {
-    if (!rootsStale_) return;
-    std::erase_if(roots_, [&](ObjectId id) { return object(id) == nullptr; });
-    rootsStale_ = false;
+    if (!tree_.rootsStale_) return;
+    std::erase_if(tree_.roots_, [&](ObjectId id) { return object(id) == nullptr; });
+    tree_.rootsStale_ = false;
 }
 
 void Engine::processRemovals() {
@@ -353,7 +283,7 @@ void Engine::processRemovals() {
 }
 
 void Engine::clearScene() {
-    std::vector<ObjectId> roots = roots_;
+    std::vector<ObjectId> roots = tree_.roots_;
     for (ObjectId id : roots)
         if (GameObject* o = object(id)) removeSubtreeNow(*o, true);
     compactRoots();  // objects made by the removal notifications stay
@@ -364,8 +294,8 @@ void Engine::clearScene() {
 // ---------------------------------------------------------------- copies
 
 GameObject& Engine::cloneSubtree(const GameObject& original, Remap& remap, Transform* parent) {
-    GameObject& copy = parent ? newObject(original.name_) : createDetached(original.name_);
-    if (parent) linkChild(parent->gameObject(), copy);
+    GameObject& copy = parent ? tree_.newObject(original.name_) : tree_.createDetached(original.name_);
+    if (parent) tree_.linkChild(parent->gameObject(), copy);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
     copy.activeSelf_ = original.activeSelf_;
@@ -377,7 +307,7 @@ GameObject& Engine::cloneSubtree(const GameObject& original, Remap& remap, Trans
         const TypeInfo& type = *c->type_;
         std::unique_ptr<Component> owned = type.create();
         Component* nc = owned.get();
-        nc->id_ = components_.insert(nc);
+        nc->id_ = tree_.components_.insert(nc);
         nc->owner_ = copy.id();
         nc->type_ = &type;
         nc->enabled_ = c->enabled_;
@@ -415,12 +345,12 @@ GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
     ObjectId id = copy.id();
     if (parent) {
         copy.detached_ = false;
-        linkChild(parent->gameObject(), copy);
+        tree_.linkChild(parent->gameObject(), copy);
         propagateActive(copy);
     } else {
         attachToScene(copy);
     }
-    listsDirty_ = true;
+    tree_.changed();
     return *object(id);
 }
 
@@ -430,88 +360,11 @@ GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, 
     // Placed before it joins the scene, so its "when created" sees where it is.
     copy.transform().setPositionAndRotation(position, rotation);
     attachToScene(copy);
-    listsDirty_ = true;
+    tree_.changed();
     return *object(id);
 }
 
 // ---------------------------------------------------------------- look-ups
-
-void Engine::forEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
-    std::function<bool(GameObject&)> visit = [&](GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy_) return true;
-        if (!fn(o)) return false;
-        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
-            if (GameObject* c = object(o.transform_.children_[i]))
-                // Inactive children are passed over here rather than in a call each: a
-                // checkpoint chain keeps hundreds of them under one parent.
-                if ((includeInactive || c->activeInHierarchy_) && !visit(*c)) return false;
-        return true;
-    };
-    for (size_t i = 0; i < roots_.size(); ++i)
-        if (GameObject* r = object(roots_[i]))
-            if (!visit(*r)) return;
-}
-
-GameObject* Engine::findWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    forEachObject(
-        [&](GameObject& o) {
-            if (o.tag_ == tag) found = &o;
-            return found == nullptr;
-        },
-        false);
-    return found;
-}
-
-std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    forEachObject(
-        [&](GameObject& o) {
-            if (o.tag_ == tag) out.push_back(&o);
-            return true;
-        },
-        false);
-    return out;
-}
-
-Component* Engine::findComponentOfType(const TypeInfo& type, bool includeInactive) const {
-    Component* found = nullptr;
-    forEachObject(
-        [&](GameObject& o) {
-            for (auto& c : o.components_)
-                if (type.matches(*c)) {
-                    found = c.get();
-                    return false;
-                }
-            return true;
-        },
-        includeInactive);
-    return found;
-}
-
-GameObject* Engine::findByPath(std::string_view path) const {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    // First match in scene order: search depth first, trying every object whose name fits.
-    std::function<GameObject*(GameObject&, size_t)> match = [&](GameObject& o, size_t depth) -> GameObject* {
-        if (o.name_ != parts[depth]) return nullptr;
-        if (depth + 1 == parts.size()) return &o;
-        for (ObjectId child : o.transform_.children_)
-            if (GameObject* c = object(child))
-                if (GameObject* m = match(*c, depth + 1)) return m;
-        return nullptr;
-    };
-    for (ObjectId r : roots_)
-        if (GameObject* o = object(r))
-            if (GameObject* m = match(*o, 0)) return m;
-    return nullptr;
-}
 
 // ---------------------------------------------------------------- calls
 
@@ -581,7 +434,7 @@ void Engine::rebuildLists() {
     lateList_.clear();
     fixedList_.clear();
     guiList_.clear();
-    forEachObject(
+    tree_.forEachObject(
         [&](GameObject& o) {
             for (auto& c : o.components_) {
                 const HookFlags& h = c->type_->hooks;
@@ -594,23 +447,23 @@ void Engine::rebuildLists() {
             return true;
         },
         false);
-    listsDirty_ = false;
+    listsVersion_ = tree_.version();
 }
 
 template <class Hook>
 void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
-    if (listsDirty_) rebuildLists();
+    if (listsVersion_ != tree_.version()) rebuildLists();
     // The list is not rebuilt while it runs, and the flags say whether each component
     // may run now. Removals wait for the end of the frame, so the pointers stay good
     // unless a hook frees components at once (a scene loaded from inside a frame):
     // from then on each entry is looked up by its id.
-    const uint64_t freed = componentsFreed_;
+    const uint64_t freed = tree_.componentsFreed();
     const HotEntry* entries = list.data();
     const size_t count = list.size();
     constexpr size_t kAhead = 16;  // components are scattered in memory: fetch ahead
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) __builtin_prefetch(entries[i + kAhead].component);
-        Component* c = componentsFreed_ == freed ? entries[i].component : component(entries[i].id);
+        Component* c = tree_.componentsFreed() == freed ? entries[i].component : component(entries[i].id);
         if (c && c->activeAndEnabled_ && c->started_) call(*c, name, [&] { hook(*c); });
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
+#include "platform/core/scene_tree.h"
 #include "platform/input/input.h"
 #include "platform/services/ads.h"
 #include "platform/services/app_services.h"
@@ -42,17 +43,19 @@ public:
 
     // ---- objects ----
     // A new object: a root of the scene, or a child of `parent` (in the scene or not).
-    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    GameObject& createObject(std::string name, Transform* parent = nullptr) {
+        return tree_.createObject(std::move(name), parent);
+    }
     // A new root that is not part of the scene: a template, or a scene being built.
     // Its subtree gets no notifications until attachToScene.
-    GameObject& createDetached(std::string name);
+    GameObject& createDetached(std::string name) { return tree_.createDetached(std::move(name)); }
     // Makes a detached root a root of the scene (appended last) and activates it.
     void attachToScene(GameObject& root);
     // The same for several roots, appended in order (a scene that loads): every object
     // of them is in the scene and found by look-ups before the first of them is created.
     void attachToScene(const std::vector<ObjectId>& roots);
-    GameObject* object(ObjectId id) const;
-    Component* component(ComponentId id) const;
+    GameObject* object(ObjectId id) const { return tree_.object(id); }
+    Component* component(ComponentId id) const { return tree_.component(id); }
     Component& addComponent(GameObject& object, const TypeInfo& type);
     // Removal takes effect at the end of the frame.
     void destroy(GameObject& object);
@@ -62,21 +65,27 @@ public:
     // into the copy. The copy is a root of the scene, or a child of `parent`.
     GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
-    size_t objectCount() const { return objects_.liveCount(); }
+    size_t objectCount() const { return tree_.objectCount(); }
+    SceneTree& tree() { return tree_; }
+    const SceneTree& tree() const { return tree_; }
 
     // ---- look-ups, in scene order (depth first over the roots in order) ----
-    const std::vector<ObjectId>& roots() const { return roots_; }
-    GameObject* findWithTag(std::string_view tag) const;  // active objects only
-    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-    Component* findComponentOfType(const TypeInfo& type, bool includeInactive = false) const;
+    const std::vector<ObjectId>& roots() const { return tree_.roots(); }
+    GameObject* findWithTag(std::string_view tag) const { return tree_.findWithTag(tag); }  // active objects only
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const { return tree_.findAllWithTag(tag); }
+    Component* findComponentOfType(const TypeInfo& type, bool includeInactive = false) const {
+        return tree_.findComponentOfType(type, includeInactive);
+    }
     template <class T>
     Ref<T> findObjectOfType(bool includeInactive = false) const {
         return Ref<T>(static_cast<T*>(findComponentOfType(Registry::of<T>(), includeInactive)));
     }
     // A path of names from a root ("HUD/PopCanvas/PausePopup"); inactive objects included.
-    GameObject* findByPath(std::string_view path) const;
+    GameObject* findByPath(std::string_view path) const { return tree_.findByPath(path); }
     // Visits objects in scene order; return false from `fn` to stop.
-    void forEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive = true) const;
+    void forEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive = true) const {
+        tree_.forEachObject(fn, includeInactive);
+    }
 
     // ---- calling components ----
     // Runs an operation by name on every component of `object` that has it.
@@ -162,10 +171,6 @@ private:
         std::unique_ptr<GameObject> object;
     };
 
-    GameObject& newObject(std::string name);
-    void linkChild(GameObject& parent, GameObject& child, int index = -1);
-    void unlink(GameObject& child);
-    bool parentActive(const GameObject& o) const;
     void propagateActive(GameObject& o);
     void markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked);
     void becameActive(GameObject& o);
@@ -195,15 +200,11 @@ private:
     void runList(std::vector<HotEntry>& list, const char* name, Hook hook);
 
     uint32_t serial_;  // tags every id this engine makes
-    SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
-    SlotTable<Component*, ComponentTag> components_;
-    std::vector<ObjectId> roots_;
+    SceneTree tree_;
     std::vector<ObjectId> pendingRemovals_;
     std::vector<ComponentId> startQueue_;
     std::vector<HotEntry> updateList_, lateList_, fixedList_, guiList_;
-    bool listsDirty_ = true;
-    uint64_t componentsFreed_ = 0;  // counts removals that freed components
-    bool rootsStale_ = false;       // roots_ may hold ids of removed roots
+    uint64_t listsVersion_ = 0;  // the tree's version the lists were built from
     bool inFrame_ = false;
 
     struct ModuleSlot {

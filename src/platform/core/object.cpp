@@ -33,6 +33,8 @@ glm::vec3 eulerFromQuat(glm::quat q) {
     return d;
 }
 
+bool GameObject::inScene() const { return Engine::current().tree().inScene(*this); }
+
 GameObject& Transform::gameObject() const {
     GameObject* o = Engine::current().object(owner_);
     if (!o) throwMissing("the transform's object was removed");
@@ -143,12 +145,12 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
     bool wasDetachedRoot = !parent() && self.detached_;
-    e.unlink(self);
+    e.tree().unlink(self);
     if (newParent) {
         self.detached_ = false;
-        e.linkChild(newParent->gameObject(), self);
+        e.tree().linkChild(newParent->gameObject(), self);
     } else if (!wasDetachedRoot) {
-        e.roots_.push_back(self.id());
+        e.tree().roots_.push_back(self.id());
     }
     if (keepWorldPose) {
         setPosition(wp);
@@ -156,7 +158,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
     }
-    e.listsDirty_ = true;
+    e.tree().changed();
     e.propagateActive(self);
 }
 
@@ -191,13 +193,13 @@ int Transform::siblingIndex() const {
 
 void Transform::setSiblingIndex(int index) {
     Engine& e = Engine::current();
-    std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots_;
+    std::vector<ObjectId>& list = parent() ? parent()->children_ : e.tree().roots_;
     auto it = std::find(list.begin(), list.end(), owner_);
     if (it == list.end()) return;
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, owner_);
-    e.listsDirty_ = true;
+    e.tree().changed();
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {

@@ -73,6 +73,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class SceneTree;
     ObjectId owner_;
     ObjectId parent_;
     std::vector<ObjectId> children_;
@@ -129,6 +130,7 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    friend class SceneTree;
     ObjectId id_;
     std::string name_;
     std::string tag_ = "Untagged";
