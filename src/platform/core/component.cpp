@@ -30,6 +30,12 @@ void Component::stopRoutine(RoutineHandle& handle) {
 
 void Component::stopAllRoutines() { Engine::current().routines().stopAll(id_); }
 
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Engine::current().tree().refreshActiveAndEnabled(*this);
+}
+
 void Component::invoke(std::string_view operation, double delay) { invokeRepeating(operation, delay, -1.0); }
 
 void Component::invokeRepeating(std::string_view operation, double firstDelay, double period) {

@@ -65,6 +65,7 @@ public:
 
 private:
     friend class Engine;
+    friend class SceneTree;
     ComponentId id_;
     ObjectId owner_;
     const TypeInfo* type_ = nullptr;

@@ -21,7 +21,7 @@ uint32_t nextEngineSerial() {
 
 Engine::Engine()
     : serial_(nextEngineSerial()),
-      tree_(serial_),
+      tree_(*this, serial_),
       routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
                 [this](ComponentId c) { return routineMayStart(c); }, serial_),
       assets_(serial_),
@@ -58,313 +58,6 @@ Engine& Engine::current() {
 }
 
 bool Engine::exists() { return g_current != nullptr; }
-
-// ---------------------------------------------------------------- objects
-
-void Engine::attachToScene(GameObject& root) { attachToScene(std::vector<ObjectId>{root.id()}); }
-
-void Engine::attachToScene(const std::vector<ObjectId>& roots) {
-    // First every object joins and reads as active, so that look-ups from any hook find
-    // all of them; then each active object gets its notifications, in scene order.
-    std::vector<ObjectId> marked;
-    for (ObjectId id : roots) {
-        GameObject* root = object(id);
-        if (!root || !root->detached_) continue;
-        root->detached_ = false;
-        tree_.roots_.push_back(id);
-        markActiveInHierarchy(*root, marked);
-    }
-    tree_.changed();
-    // A hook may deactivate, move or remove objects still waiting for theirs.
-    for (ObjectId id : marked)
-        if (GameObject* o = object(id); o && o->activeInHierarchy_) becameActive(*o);
-}
-
-void Engine::markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked) {
-    if (o.activeInHierarchy_ || !o.activeSelf_ || !tree_.parentActive(o)) return;
-    o.activeInHierarchy_ = true;
-    marked.push_back(o.id());
-    for (ObjectId child : o.transform_.children_)
-        if (GameObject* c = object(child)) markActiveInHierarchy(*c, marked);
-}
-
-Component& Engine::addComponent(GameObject& o, const TypeInfo& type) {
-    std::unique_ptr<Component> owned = type.create();
-    Component* c = owned.get();
-    c->id_ = tree_.components_.insert(c);
-    c->owner_ = o.id();
-    c->type_ = &type;
-    void* self = type.self(*c);
-    for (auto& f : type.fields) f.label(self);
-    o.components_.push_back(std::move(owned));
-    tree_.changed();
-    // Only the new component is set up here: the others may be inside their own hooks.
-    if (o.activeInHierarchy_) {
-        c->awoken_ = true;
-        call(*c, "when created", [&] { c->awake(); });
-        refreshActiveAndEnabled(*c);
-    }
-    return *c;
-}
-
-Component& GameObject::addComponent(const TypeInfo& type) { return Engine::current().addComponent(*this, type); }
-
-Component* GameObject::findComponent(const TypeInfo& type) const {
-    for (auto& c : components_)
-        if (type.matches(*c)) return c.get();
-    return nullptr;
-}
-
-std::string GameObject::path() const {
-    std::string p = name_;
-    Engine& e = Engine::current();
-    for (GameObject* o = e.object(transform_.parent_); o; o = e.object(o->transform_.parent_)) p = o->name_ + "/" + p;
-    return p;
-}
-
-// ---------------------------------------------------------------- activation
-
-void GameObject::setActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    Engine::current().propagateActive(*this);
-}
-
-void Engine::propagateActive(GameObject& o) {
-    bool now = o.activeSelf_ && tree_.parentActive(o);
-    if (now == o.activeInHierarchy_) return;
-    o.activeInHierarchy_ = now;
-    tree_.changed();
-    ObjectId id = o.id();
-    if (now)
-        becameActive(o);
-    else
-        becameInactive(o);
-    GameObject* self = object(id);
-    if (!self) return;
-    // Children may be re-parented by the hooks; read the list afresh each step.
-    for (size_t i = 0; i < self->transform_.children_.size(); ++i) {
-        if (GameObject* child = object(self->transform_.children_[i])) propagateActive(*child);
-        self = object(id);
-        if (!self) return;
-    }
-}
-
-void Engine::becameActive(GameObject& o) {
-    ObjectId id = o.id();
-    for (size_t i = 0;; ++i) {
-        GameObject* obj = object(id);
-        if (!obj || i >= obj->components_.size() || !obj->activeInHierarchy_) return;
-        Component& c = *obj->components_[i];
-        if (!c.awoken_) {
-            c.awoken_ = true;
-            call(c, "when created", [&] { c.awake(); });
-        }
-        refreshActiveAndEnabled(c);
-    }
-}
-
-void Engine::becameInactive(GameObject& o) {
-    ObjectId id = o.id();
-    for (size_t i = 0;; ++i) {
-        GameObject* obj = object(id);
-        if (!obj || i >= obj->components_.size()) return;
-        Component& c = *obj->components_[i];
-        routines_.stopAll(c.id());
-        refreshActiveAndEnabled(c);
-    }
-}
-
-void Engine::refreshActiveAndEnabled(Component& c) {
-    GameObject* o = object(c.owner_);
-    bool now = c.enabled_ && o && o->activeInHierarchy_ && c.awoken_;
-    if (now == c.activeAndEnabled_) return;
-    c.activeAndEnabled_ = now;
-    if (now) {
-        call(c, "enabled", [&] { c.onEnable(); });
-        queueStart(c);
-    } else {
-        call(c, "disabled", [&] { c.onDisable(); });
-    }
-}
-
-void Engine::queueStart(Component& c) {
-    if (c.started_ || c.startQueued_) return;
-    c.startQueued_ = true;
-    startQueue_.push_back(c.id());
-}
-
-void Component::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    Engine::current().refreshActiveAndEnabled(*this);
-}
-
-// ---------------------------------------------------------------- removal
-
-void Engine::destroy(GameObject& o) {
-    if (o.removalPending_) return;
-    o.removalPending_ = true;
-    pendingRemovals_.push_back(o.id());
-}
-
-void Engine::collectSubtree(GameObject& root, std::vector<GameObject*>& out) const {
-    out.push_back(&root);
-    for (ObjectId child : root.transform_.children_)
-        if (GameObject* c = object(child)) collectSubtree(*c, out);
-}
-
-void Engine::removeSubtreeNow(GameObject& root, bool notify) {
-    ObjectId rootId = root.id();
-    if (notify) {
-        std::vector<ObjectId> ids;
-        {
-            std::vector<GameObject*> subtree;
-            collectSubtree(root, subtree);
-            for (GameObject* o : subtree) ids.push_back(o->id());
-        }
-        for (ObjectId id : ids) {
-            for (size_t i = 0;; ++i) {
-                GameObject* o = object(id);
-                if (!o || i >= o->components_.size()) break;
-                Component& c = *o->components_[i];
-                if (c.activeAndEnabled_) {
-                    c.activeAndEnabled_ = false;
-                    call(c, "disabled", [&] { c.onDisable(); });
-                }
-                if (c.awoken_) call(c, "removed", [&] { c.onDestroy(); });
-            }
-        }
-    }
-    GameObject* r = object(rootId);
-    if (!r) return;
-    std::vector<GameObject*> subtree;
-    collectSubtree(*r, subtree);
-    // A root's id stays in roots_ until the caller compacts it: removing many roots one
-    // by one would otherwise scan the list each time. Stale ids read as no object.
-    if (object(r->transform_.parent_))
-        tree_.unlink(*r);
-    else
-        tree_.rootsStale_ = true;
-    ++tree_.componentsFreed_;
-    for (GameObject* o : subtree) {
-        for (auto& c : o->components_) {
-            routines_.stopAll(c->id());
-            timedCalls_.cancel(c->id());
-            tree_.components_.erase(c->id());
-        }
-    }
-    // Free the slots last: the unique_ptrs own the objects and their components.
-    std::vector<ObjectId> ids;
-    for (GameObject* o : subtree) ids.push_back(o->id());
-    for (ObjectId id : ids) tree_.objects_.erase(id);
-    tree_.changed();
-}
-
-void Engine::destroyDetached(GameObject& root) {
-    removeSubtreeNow(root, false);
-    compactRoots();
-}
-
-void Engine::compactRoots() {
-    if (!tree_.rootsStale_) return;
-    std::erase_if(tree_.roots_, [&](ObjectId id) { return object(id) == nullptr; });
-    tree_.rootsStale_ = false;
-}
-
-void Engine::processRemovals() {
-    // Removal notifications may ask for more removals; they are handled in this pass.
-    for (size_t i = 0; i < pendingRemovals_.size(); ++i) {
-        GameObject* o = object(pendingRemovals_[i]);
-        if (o) removeSubtreeNow(*o, true);
-    }
-    pendingRemovals_.clear();
-    compactRoots();
-}
-
-void Engine::clearScene() {
-    std::vector<ObjectId> roots = tree_.roots_;
-    for (ObjectId id : roots)
-        if (GameObject* o = object(id)) removeSubtreeNow(*o, true);
-    compactRoots();  // objects made by the removal notifications stay
-    pendingRemovals_.clear();
-    startQueue_.clear();
-}
-
-// ---------------------------------------------------------------- copies
-
-GameObject& Engine::cloneSubtree(const GameObject& original, Remap& remap, Transform* parent) {
-    GameObject& copy = parent ? tree_.newObject(original.name_) : tree_.createDetached(original.name_);
-    if (parent) tree_.linkChild(parent->gameObject(), copy);
-    copy.tag_ = original.tag_;
-    copy.layer_ = original.layer_;
-    copy.activeSelf_ = original.activeSelf_;
-    copy.transform_.localPosition_ = original.transform_.localPosition_;
-    copy.transform_.localRotation_ = original.transform_.localRotation_;
-    copy.transform_.localScale_ = original.transform_.localScale_;
-    remap.objects[original.id()] = copy.id();
-    for (auto& c : original.components_) {
-        const TypeInfo& type = *c->type_;
-        std::unique_ptr<Component> owned = type.create();
-        Component* nc = owned.get();
-        nc->id_ = tree_.components_.insert(nc);
-        nc->owner_ = copy.id();
-        nc->type_ = &type;
-        nc->enabled_ = c->enabled_;
-        void* dst = type.self(*nc);
-        const void* src = type.self(*c);
-        for (auto& f : type.fields) {
-            f.copy(dst, src);
-            f.label(dst);
-        }
-        remap.components[c->id()] = nc->id();
-        copy.components_.push_back(std::move(owned));
-    }
-    ObjectId copyId = copy.id();
-    for (ObjectId child : original.transform_.children_)
-        if (GameObject* oc = object(child)) cloneSubtree(*oc, remap, &object(copyId)->transform_);
-    return *object(copyId);
-}
-
-GameObject& Engine::copyDetached(const GameObject& original) {
-    Remap remap;
-    GameObject& copy = cloneSubtree(original, remap, nullptr);
-    // Point references inside the copied subtree at the copy.
-    std::vector<GameObject*> subtree;
-    collectSubtree(copy, subtree);
-    for (GameObject* o : subtree)
-        for (auto& c : o->components_) {
-            void* self = c->type_->self(*c);
-            for (auto& f : c->type_->fields) f.remap(self, remap);
-        }
-    return copy;
-}
-
-GameObject& Engine::instantiate(const GameObject& original, Transform* parent) {
-    GameObject& copy = copyDetached(original);
-    ObjectId id = copy.id();
-    if (parent) {
-        copy.detached_ = false;
-        tree_.linkChild(parent->gameObject(), copy);
-        propagateActive(copy);
-    } else {
-        attachToScene(copy);
-    }
-    tree_.changed();
-    return *object(id);
-}
-
-GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
-    GameObject& copy = copyDetached(original);
-    ObjectId id = copy.id();
-    // Placed before it joins the scene, so its "when created" sees where it is.
-    copy.transform().setPositionAndRotation(position, rotation);
-    attachToScene(copy);
-    tree_.changed();
-    return *object(id);
-}
-
-// ---------------------------------------------------------------- look-ups
 
 // ---------------------------------------------------------------- calls
 
@@ -468,18 +161,6 @@ void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
     }
 }
 
-void Engine::runStarts() {
-    for (size_t i = 0; i < startQueue_.size(); ++i) {
-        Component* c = component(startQueue_[i]);
-        if (!c) continue;
-        c->startQueued_ = false;
-        if (c->started_ || !c->activeAndEnabled_) continue;
-        c->started_ = true;
-        call(*c, "first run", [&] { c->start(); });
-    }
-    startQueue_.clear();
-}
-
 void Engine::runFixedSteps() {
     constexpr double kEpsilon = 1e-9;
     clock_.fixedAccumulator += clock_.deltaTime;
@@ -566,7 +247,7 @@ void Engine::frame(double realDeltaSeconds) {
     // 1. input
     input_.beginFrame();
     // 2. first runs
-    runStarts();
+    tree_.runStarts();
     // 3. fixed steps and physics
     runFixedSteps();
     // 4. per-frame calls
@@ -585,7 +266,7 @@ void Engine::frame(double realDeltaSeconds) {
     runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
-    processRemovals();
+    tree_.processRemovals();
     scenes_->endOfFrame();
     settings_.saveIfDue();
     inFrame_ = false;

@@ -50,21 +50,25 @@ public:
     // Its subtree gets no notifications until attachToScene.
     GameObject& createDetached(std::string name) { return tree_.createDetached(std::move(name)); }
     // Makes a detached root a root of the scene (appended last) and activates it.
-    void attachToScene(GameObject& root);
+    void attachToScene(GameObject& root) { tree_.attachToScene(root); }
     // The same for several roots, appended in order (a scene that loads): every object
     // of them is in the scene and found by look-ups before the first of them is created.
-    void attachToScene(const std::vector<ObjectId>& roots);
+    void attachToScene(const std::vector<ObjectId>& roots) { tree_.attachToScene(roots); }
     GameObject* object(ObjectId id) const { return tree_.object(id); }
     Component* component(ComponentId id) const { return tree_.component(id); }
-    Component& addComponent(GameObject& object, const TypeInfo& type);
+    Component& addComponent(GameObject& object, const TypeInfo& type) { return tree_.addComponent(object, type); }
     // Removal takes effect at the end of the frame.
-    void destroy(GameObject& object);
+    void destroy(GameObject& object) { tree_.destroy(object); }
     // Removes a detached subtree now (templates and scenes that failed to build).
-    void destroyDetached(GameObject& root);
+    void destroyDetached(GameObject& root) { tree_.destroyDetached(root); }
     // A deep copy of `original` and its subtree; references inside the subtree point
     // into the copy. The copy is a root of the scene, or a child of `parent`.
-    GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
-    GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation);
+    GameObject& instantiate(const GameObject& original, Transform* parent = nullptr) {
+        return tree_.instantiate(original, parent);
+    }
+    GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation) {
+        return tree_.instantiate(original, position, rotation);
+    }
     size_t objectCount() const { return tree_.objectCount(); }
     SceneTree& tree() { return tree_; }
     const SceneTree& tree() const { return tree_; }
@@ -158,7 +162,7 @@ public:
 
     // ---- used by the scene manager ----
     // Removes every object of the scene now, with the notifications.
-    void clearScene();
+    void clearScene() { tree_.clearScene(); }
     // Tells the modules that a scene has loaded (after its objects were created).
     void sceneLoaded();
 
@@ -171,21 +175,8 @@ private:
         std::unique_ptr<GameObject> object;
     };
 
-    void propagateActive(GameObject& o);
-    void markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked);
-    void becameActive(GameObject& o);
-    void becameInactive(GameObject& o);
-    void refreshActiveAndEnabled(Component& c);
-    void queueStart(Component& c);
-    void removeSubtreeNow(GameObject& root, bool notify);
-    void collectSubtree(GameObject& root, std::vector<GameObject*>& out) const;
-    void processRemovals();
-    void compactRoots();
     void rebuildLists();
-    GameObject& cloneSubtree(const GameObject& original, Remap& remap, Transform* parent);
-    GameObject& copyDetached(const GameObject& original);
 
-    void runStarts();
     void runFixedSteps();
     void runModuleFrameSteps();
     std::vector<EngineModule*> modulesNow() const;
@@ -201,8 +192,6 @@ private:
 
     uint32_t serial_;  // tags every id this engine makes
     SceneTree tree_;
-    std::vector<ObjectId> pendingRemovals_;
-    std::vector<ComponentId> startQueue_;
     std::vector<HotEntry> updateList_, lateList_, fixedList_, guiList_;
     uint64_t listsVersion_ = 0;  // the tree's version the lists were built from
     bool inFrame_ = false;

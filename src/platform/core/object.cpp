@@ -159,7 +159,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
     }
     e.tree().changed();
-    e.propagateActive(self);
+    e.tree().propagateActive(self);
 }
 
 Transform& Transform::child(int index) const {
@@ -206,6 +206,27 @@ bool Transform::isChildOf(const Transform& ancestor) const {
     for (Transform* p = parent(); p; p = p->parent())
         if (p == &ancestor) return true;
     return false;
+}
+
+Component& GameObject::addComponent(const TypeInfo& type) { return Engine::current().tree().addComponent(*this, type); }
+
+Component* GameObject::findComponent(const TypeInfo& type) const {
+    for (auto& c : components_)
+        if (type.matches(*c)) return c.get();
+    return nullptr;
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    Engine& e = Engine::current();
+    for (GameObject* o = e.object(transform_.parent_); o; o = e.object(o->transform_.parent_)) p = o->name_ + "/" + p;
+    return p;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    Engine::current().tree().propagateActive(*this);
 }
 
 }  // namespace truant
