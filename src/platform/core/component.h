@@ -42,9 +42,12 @@ public:
     const TypeInfo& type() const { return *type_; }
     const std::string& typeName() const;
 
+    ObjectId objectId() const { return owner_; }
+
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const { return activeAndEnabled_; }
+    bool isActiveAndEnabled() const { return lifecycle_.activeAndEnabled; }
+    bool hasStarted() const { return lifecycle_.started; }
 
     template <class T>
     Ref<T> getComponent() const {
@@ -63,17 +66,26 @@ public:
     void cancelInvoke(std::string_view operation);
     bool isInvoking(std::string_view operation) const;
 
+    // ---- the scene tree's own ----
+    struct Lifecycle {
+        bool awoken = false;            // "when created" was called
+        bool started = false;           // its first run was called
+        bool startQueued = false;       // waits for its first run
+        bool activeAndEnabled = false;  // enabled, and its object active in hierarchy
+    };
+    void bind(TreeKey, ComponentId id, ObjectId owner, const TypeInfo& type) {
+        id_ = id;
+        owner_ = owner;
+        type_ = &type;
+    }
+    Lifecycle& lifecycle(TreeKey) { return lifecycle_; }
+
 private:
-    friend class Engine;
-    friend class SceneTree;
     ComponentId id_;
     ObjectId owner_;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool activeAndEnabled_ = false;
+    Lifecycle lifecycle_;
 };
 
 }  // namespace truant

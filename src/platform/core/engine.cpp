@@ -64,7 +64,7 @@ bool Engine::exists() { return g_current != nullptr; }
 void Engine::reportError(ComponentId id, std::exception_ptr error, const char* hook) {
     std::string who = "a removed component";
     if (Component* c = component(id)) {
-        GameObject* o = object(c->owner_);
+        GameObject* o = object(c->objectId());
         who = c->typeName() + " on \"" + (o ? o->path() : std::string("?")) + "\"";
     }
     try {
@@ -80,8 +80,8 @@ void Engine::reportError(ComponentId id, std::exception_ptr error, const char* h
 
 bool Engine::routineMayStart(ComponentId id) {
     Component* c = component(id);
-    GameObject* o = c ? object(c->owner_) : nullptr;
-    if (o && o->activeInHierarchy_) return true;
+    GameObject* o = c ? object(c->objectId()) : nullptr;
+    if (o && o->activeInHierarchy()) return true;
     Log::error("routine of " + (c ? c->typeName() : std::string("a removed component")) + " on \"" +
                (o ? o->path() : std::string("?")) + "\" not started: the object is inactive");
     return false;
@@ -96,9 +96,9 @@ void Engine::sendMessage(GameObject& o, std::string_view operation, const OpArg&
     bool received = false;
     for (size_t i = 0;; ++i) {
         GameObject* obj = object(id);
-        if (!obj || i >= obj->components_.size()) break;
-        Component& c = *obj->components_[i];
-        if (const OpInfo* op = c.type_->op(operation)) {
+        if (!obj || i >= obj->componentCount()) break;
+        Component& c = obj->component(i);
+        if (const OpInfo* op = c.type().op(operation)) {
             received = true;
             callOperation(c, *op, arg);
         }
@@ -129,9 +129,10 @@ void Engine::rebuildLists() {
     guiList_.clear();
     tree_.forEachObject(
         [&](GameObject& o) {
-            for (auto& c : o.components_) {
-                const HookFlags& h = c->type_->hooks;
-                HotEntry e{c.get(), c->id_};
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                Component& c = o.component(i);
+                const HookFlags& h = c.type().hooks;
+                HotEntry e{&c, c.id()};
                 if (h.update) updateList_.push_back(e);
                 if (h.lateUpdate) lateList_.push_back(e);
                 if (h.fixedUpdate) fixedList_.push_back(e);
@@ -157,7 +158,7 @@ void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) __builtin_prefetch(entries[i + kAhead].component);
         Component* c = tree_.componentsFreed() == freed ? entries[i].component : component(entries[i].id);
-        if (c && c->activeAndEnabled_ && c->started_) call(*c, name, [&] { hook(*c); });
+        if (c && c->isActiveAndEnabled() && c->hasStarted()) call(*c, name, [&] { hook(*c); });
     }
 }
 

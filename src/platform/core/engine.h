@@ -167,10 +167,6 @@ public:
     void sceneLoaded();
 
 private:
-    friend class GameObject;
-    friend class Component;
-    friend class Transform;
-
     struct ObjectSlot {
         std::unique_ptr<GameObject> object;
     };
@@ -250,7 +246,7 @@ template <class T>
 Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && inScene()) return {};
     if (auto r = getComponent<T>()) return r;
-    for (ObjectId child : transform_.children_)
+    for (ObjectId child : transform_.children())
         if (GameObject* o = Engine::current().object(child))
             if (auto r = o->getComponentInChildren<T>(includeInactive)) return r;
     return {};
@@ -259,7 +255,7 @@ Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 Ref<T> GameObject::getComponentInParent() const {
     for (const GameObject* o = this; o;
-         o = o->transform_.parent_ ? Engine::current().object(o->transform_.parent_) : nullptr)
+         o = o->transform_.parentId() ? Engine::current().object(o->transform_.parentId()) : nullptr)
         if (auto r = o->getComponent<T>()) return r;
     return {};
 }

@@ -137,29 +137,19 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 upHint) {
 }
 
 void Transform::setParent(Transform* newParent, bool keepWorldPose) {
-    Engine& e = Engine::current();
+    SceneTree& tree = Engine::current().tree();
     GameObject& self = gameObject();
-    if (newParent && (newParent == this || newParent->isChildOf(*this)))
-        throw std::invalid_argument("cannot make \"" + self.name() + "\" a child of its own subtree");
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
-    bool wasDetachedRoot = !parent() && self.detached_;
-    e.tree().unlink(self);
-    if (newParent) {
-        self.detached_ = false;
-        e.tree().linkChild(newParent->gameObject(), self);
-    } else if (!wasDetachedRoot) {
-        e.tree().roots_.push_back(self.id());
-    }
+    tree.setParent(self, newParent ? &newParent->gameObject() : nullptr);
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);
         glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
     }
-    e.tree().changed();
-    e.tree().propagateActive(self);
+    tree.propagateActive(self);
 }
 
 Transform& Transform::child(int index) const {
@@ -191,16 +181,7 @@ int Transform::siblingIndex() const {
     return 0;
 }
 
-void Transform::setSiblingIndex(int index) {
-    Engine& e = Engine::current();
-    std::vector<ObjectId>& list = parent() ? parent()->children_ : e.tree().roots_;
-    auto it = std::find(list.begin(), list.end(), owner_);
-    if (it == list.end()) return;
-    list.erase(it);
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, owner_);
-    e.tree().changed();
-}
+void Transform::setSiblingIndex(int index) { Engine::current().tree().setSiblingIndex(gameObject(), index); }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
     for (Transform* p = parent(); p; p = p->parent())
@@ -209,6 +190,8 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 }
 
 Component& GameObject::addComponent(const TypeInfo& type) { return Engine::current().tree().addComponent(*this, type); }
+
+void GameObject::addOwnedComponent(TreeKey, std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
 
 Component* GameObject::findComponent(const TypeInfo& type) const {
     for (auto& c : components_)
@@ -219,7 +202,8 @@ Component* GameObject::findComponent(const TypeInfo& type) const {
 std::string GameObject::path() const {
     std::string p = name_;
     Engine& e = Engine::current();
-    for (GameObject* o = e.object(transform_.parent_); o; o = e.object(o->transform_.parent_)) p = o->name_ + "/" + p;
+    for (GameObject* o = e.object(transform_.parentId()); o; o = e.object(o->transform_.parentId()))
+        p = o->name_ + "/" + p;
     return p;
 }
 

@@ -46,6 +46,11 @@ public:
     GameObject& createDetached(std::string name);
     // Whether the object's root is a root of the scene (not a template or a scene being built).
     bool inScene(const GameObject& o) const;
+    // Moves `child` under `parent` (last), or makes it a root of the scene (null); its
+    // local pose stays as it is. Into its own subtree throws.
+    void setParent(GameObject& child, GameObject* parent);
+    // Moves the object to `index` among its siblings (clamped).
+    void setSiblingIndex(GameObject& o, int index);
 
     // ---- activation ----
     // Makes a detached root a root of the scene (appended last) and activates it.
@@ -94,8 +99,6 @@ public:
     uint64_t componentsFreed() const { return componentsFreed_; }
 
 private:
-    friend class Transform;
-
     GameObject& newObject(std::string name);
     void linkChild(GameObject& parent, GameObject& child, int index = -1);
     void unlink(GameObject& child);

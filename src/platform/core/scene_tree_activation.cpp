@@ -1,5 +1,6 @@
 // Activation: objects that join the scene, become active or inactive, components that
 // are added or enabled, and the first runs that fall due.
+#include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_tree.h"
 
@@ -13,38 +14,36 @@ void SceneTree::attachToScene(const std::vector<ObjectId>& roots) {
     std::vector<ObjectId> marked;
     for (ObjectId id : roots) {
         GameObject* root = object(id);
-        if (!root || !root->detached_) continue;
-        root->detached_ = false;
+        if (!root || !root->detached(TreeKey{})) continue;
+        root->setDetached(TreeKey{}, false);
         roots_.push_back(id);
         markActiveInHierarchy(*root, marked);
     }
     changed();
     // A hook may deactivate, move or remove objects still waiting for theirs.
     for (ObjectId id : marked)
-        if (GameObject* o = object(id); o && o->activeInHierarchy_) becameActive(*o);
+        if (GameObject* o = object(id); o && o->activeInHierarchy()) becameActive(*o);
 }
 
 void SceneTree::markActiveInHierarchy(GameObject& o, std::vector<ObjectId>& marked) {
-    if (o.activeInHierarchy_ || !o.activeSelf_ || !parentActive(o)) return;
-    o.activeInHierarchy_ = true;
+    if (o.activeInHierarchy() || !o.activeSelf() || !parentActive(o)) return;
+    o.setActiveInHierarchy(TreeKey{}, true);
     marked.push_back(o.id());
-    for (ObjectId child : o.transform_.children_)
+    for (ObjectId child : o.transform().children())
         if (GameObject* c = object(child)) markActiveInHierarchy(*c, marked);
 }
 
 Component& SceneTree::addComponent(GameObject& o, const TypeInfo& type) {
     std::unique_ptr<Component> owned = type.create();
     Component* c = owned.get();
-    c->id_ = components_.insert(c);
-    c->owner_ = o.id();
-    c->type_ = &type;
+    c->bind(TreeKey{}, components_.insert(c), o.id(), type);
     void* self = type.self(*c);
     for (auto& f : type.fields) f.label(self);
-    o.components_.push_back(std::move(owned));
+    o.addOwnedComponent(TreeKey{}, std::move(owned));
     changed();
     // Only the new component is set up here: the others may be inside their own hooks.
-    if (o.activeInHierarchy_) {
-        c->awoken_ = true;
+    if (o.activeInHierarchy()) {
+        c->lifecycle(TreeKey{}).awoken = true;
         engine_.call(*c, "when created", [&] { c->awake(); });
         refreshActiveAndEnabled(*c);
     }
@@ -52,9 +51,9 @@ Component& SceneTree::addComponent(GameObject& o, const TypeInfo& type) {
 }
 
 void SceneTree::propagateActive(GameObject& o) {
-    bool now = o.activeSelf_ && parentActive(o);
-    if (now == o.activeInHierarchy_) return;
-    o.activeInHierarchy_ = now;
+    bool now = o.activeSelf() && parentActive(o);
+    if (now == o.activeInHierarchy()) return;
+    o.setActiveInHierarchy(TreeKey{}, now);
     changed();
     ObjectId id = o.id();
     if (now)
@@ -64,8 +63,8 @@ void SceneTree::propagateActive(GameObject& o) {
     GameObject* self = object(id);
     if (!self) return;
     // Children may be re-parented by the hooks; read the list afresh each step.
-    for (size_t i = 0; i < self->transform_.children_.size(); ++i) {
-        if (GameObject* child = object(self->transform_.children_[i])) propagateActive(*child);
+    for (size_t i = 0; i < self->transform().children().size(); ++i) {
+        if (GameObject* child = object(self->transform().children()[i])) propagateActive(*child);
         self = object(id);
         if (!self) return;
     }
@@ -75,10 +74,10 @@ void SceneTree::becameActive(GameObject& o) {
     ObjectId id = o.id();
     for (size_t i = 0;; ++i) {
         GameObject* obj = object(id);
-        if (!obj || i >= obj->components_.size() || !obj->activeInHierarchy_) return;
-        Component& c = *obj->components_[i];
-        if (!c.awoken_) {
-            c.awoken_ = true;
+        if (!obj || i >= obj->componentCount() || !obj->activeInHierarchy()) return;
+        Component& c = obj->component(i);
+        if (Component::Lifecycle& life = c.lifecycle(TreeKey{}); !life.awoken) {
+            life.awoken = true;
             engine_.call(c, "when created", [&] { c.awake(); });
         }
         refreshActiveAndEnabled(c);
@@ -89,18 +88,19 @@ void SceneTree::becameInactive(GameObject& o) {
     ObjectId id = o.id();
     for (size_t i = 0;; ++i) {
         GameObject* obj = object(id);
-        if (!obj || i >= obj->components_.size()) return;
-        Component& c = *obj->components_[i];
+        if (!obj || i >= obj->componentCount()) return;
+        Component& c = obj->component(i);
         engine_.routines().stopAll(c.id());
         refreshActiveAndEnabled(c);
     }
 }
 
 void SceneTree::refreshActiveAndEnabled(Component& c) {
-    GameObject* o = object(c.owner_);
-    bool now = c.enabled_ && o && o->activeInHierarchy_ && c.awoken_;
-    if (now == c.activeAndEnabled_) return;
-    c.activeAndEnabled_ = now;
+    GameObject* o = object(c.objectId());
+    Component::Lifecycle& life = c.lifecycle(TreeKey{});
+    bool now = c.enabled() && o && o->activeInHierarchy() && life.awoken;
+    if (now == life.activeAndEnabled) return;
+    life.activeAndEnabled = now;
     if (now) {
         engine_.call(c, "enabled", [&] { c.onEnable(); });
         queueStart(c);
@@ -110,8 +110,9 @@ void SceneTree::refreshActiveAndEnabled(Component& c) {
 }
 
 void SceneTree::queueStart(Component& c) {
-    if (c.started_ || c.startQueued_) return;
-    c.startQueued_ = true;
+    Component::Lifecycle& life = c.lifecycle(TreeKey{});
+    if (life.started || life.startQueued) return;
+    life.startQueued = true;
     startQueue_.push_back(c.id());
 }
 
@@ -119,9 +120,10 @@ void SceneTree::runStarts() {
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = component(startQueue_[i]);
         if (!c) continue;
-        c->startQueued_ = false;
-        if (c->started_ || !c->activeAndEnabled_) continue;
-        c->started_ = true;
+        Component::Lifecycle& life = c->lifecycle(TreeKey{});
+        life.startQueued = false;
+        if (life.started || !life.activeAndEnabled) continue;
+        life.started = true;
         engine_.call(*c, "first run", [&] { c->start(); });
     }
     startQueue_.clear();

@@ -5,23 +5,17 @@
 namespace truant {
 
 GameObject& SceneTree::cloneSubtree(const GameObject& original, Remap& remap, Transform* parent) {
-    GameObject& copy = parent ? newObject(original.name_) : createDetached(original.name_);
+    GameObject& copy = parent ? newObject(original.name()) : createDetached(original.name());
     if (parent) linkChild(parent->gameObject(), copy);
-    copy.tag_ = original.tag_;
-    copy.layer_ = original.layer_;
-    copy.activeSelf_ = original.activeSelf_;
-    copy.transform_.localPosition_ = original.transform_.localPosition_;
-    copy.transform_.localRotation_ = original.transform_.localRotation_;
-    copy.transform_.localScale_ = original.transform_.localScale_;
+    copy.copyStateFrom(TreeKey{}, original);
     remap.objects[original.id()] = copy.id();
-    for (auto& c : original.components_) {
-        const TypeInfo& type = *c->type_;
+    for (size_t i = 0; i < original.componentCount(); ++i) {
+        Component* c = &original.component(i);
+        const TypeInfo& type = c->type();
         std::unique_ptr<Component> owned = type.create();
         Component* nc = owned.get();
-        nc->id_ = components_.insert(nc);
-        nc->owner_ = copy.id();
-        nc->type_ = &type;
-        nc->enabled_ = c->enabled_;
+        nc->bind(TreeKey{}, components_.insert(nc), copy.id(), type);
+        nc->setEnabled(c->enabled());
         void* dst = type.self(*nc);
         const void* src = type.self(*c);
         for (auto& f : type.fields) {
@@ -29,11 +23,11 @@ GameObject& SceneTree::cloneSubtree(const GameObject& original, Remap& remap, Tr
             f.label(dst);
         }
         remap.components[c->id()] = nc->id();
-        copy.components_.push_back(std::move(owned));
+        copy.addOwnedComponent(TreeKey{}, std::move(owned));
     }
     ObjectId copyId = copy.id();
-    for (ObjectId child : original.transform_.children_)
-        if (GameObject* oc = object(child)) cloneSubtree(*oc, remap, &object(copyId)->transform_);
+    for (ObjectId child : original.transform().children())
+        if (GameObject* oc = object(child)) cloneSubtree(*oc, remap, &object(copyId)->transform());
     return *object(copyId);
 }
 
@@ -44,9 +38,10 @@ GameObject& SceneTree::copyDetached(const GameObject& original) {
     std::vector<GameObject*> subtree;
     collectSubtree(copy, subtree);
     for (GameObject* o : subtree)
-        for (auto& c : o->components_) {
-            void* self = c->type_->self(*c);
-            for (auto& f : c->type_->fields) f.remap(self, remap);
+        for (size_t i = 0; i < o->componentCount(); ++i) {
+            Component& c = o->component(i);
+            void* self = c.type().self(c);
+            for (auto& f : c.type().fields) f.remap(self, remap);
         }
     return copy;
 }
@@ -55,7 +50,7 @@ GameObject& SceneTree::instantiate(const GameObject& original, Transform* parent
     GameObject& copy = copyDetached(original);
     ObjectId id = copy.id();
     if (parent) {
-        copy.detached_ = false;
+        copy.setDetached(TreeKey{}, false);
         linkChild(parent->gameObject(), copy);
         propagateActive(copy);
     } else {

@@ -8,13 +8,13 @@ namespace truant {
 
 void SceneTree::forEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
     std::function<bool(GameObject&)> visit = [&](GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy_) return true;
+        if (!includeInactive && !o.activeInHierarchy()) return true;
         if (!fn(o)) return false;
-        for (size_t i = 0; i < o.transform_.children_.size(); ++i)
-            if (GameObject* c = object(o.transform_.children_[i]))
+        for (size_t i = 0; i < o.transform().children().size(); ++i)
+            if (GameObject* c = object(o.transform().children()[i]))
                 // Inactive children are passed over here rather than in a call each: a
                 // checkpoint chain keeps hundreds of them under one parent.
-                if ((includeInactive || c->activeInHierarchy_) && !visit(*c)) return false;
+                if ((includeInactive || c->activeInHierarchy()) && !visit(*c)) return false;
         return true;
     };
     for (size_t i = 0; i < roots_.size(); ++i)
@@ -26,7 +26,7 @@ GameObject* SceneTree::findWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
     forEachObject(
         [&](GameObject& o) {
-            if (o.tag_ == tag) found = &o;
+            if (o.tag() == tag) found = &o;
             return found == nullptr;
         },
         false);
@@ -37,7 +37,7 @@ std::vector<GameObject*> SceneTree::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     forEachObject(
         [&](GameObject& o) {
-            if (o.tag_ == tag) out.push_back(&o);
+            if (o.tag() == tag) out.push_back(&o);
             return true;
         },
         false);
@@ -48,11 +48,10 @@ Component* SceneTree::findComponentOfType(const TypeInfo& type, bool includeInac
     Component* found = nullptr;
     forEachObject(
         [&](GameObject& o) {
-            for (auto& c : o.components_)
-                if (type.matches(*c)) {
-                    found = c.get();
-                    return false;
-                }
+            if (Component* c = o.findComponent(type)) {
+                found = c;
+                return false;
+            }
             return true;
         },
         includeInactive);
@@ -70,9 +69,9 @@ GameObject* SceneTree::findByPath(std::string_view path) const {
     }
     // First match in scene order: search depth first, trying every object whose name fits.
     std::function<GameObject*(GameObject&, size_t)> match = [&](GameObject& o, size_t depth) -> GameObject* {
-        if (o.name_ != parts[depth]) return nullptr;
+        if (o.name() != parts[depth]) return nullptr;
         if (depth + 1 == parts.size()) return &o;
-        for (ObjectId child : o.transform_.children_)
+        for (ObjectId child : o.transform().children())
             if (GameObject* c = object(child))
                 if (GameObject* m = match(*c, depth + 1)) return m;
         return nullptr;

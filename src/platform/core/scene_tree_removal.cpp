@@ -1,18 +1,19 @@
 // Removal: at the end of the frame, object by object depth first, with the notifications.
+#include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_tree.h"
 
 namespace truant {
 
 void SceneTree::destroy(GameObject& o) {
-    if (o.removalPending_) return;
-    o.removalPending_ = true;
+    if (o.removalPending()) return;
+    o.markRemovalPending(TreeKey{});
     pendingRemovals_.push_back(o.id());
 }
 
 void SceneTree::collectSubtree(GameObject& root, std::vector<GameObject*>& out) const {
     out.push_back(&root);
-    for (ObjectId child : root.transform_.children_)
+    for (ObjectId child : root.transform().children())
         if (GameObject* c = object(child)) collectSubtree(*c, out);
 }
 
@@ -28,13 +29,14 @@ void SceneTree::removeSubtreeNow(GameObject& root, bool notify) {
         for (ObjectId id : ids) {
             for (size_t i = 0;; ++i) {
                 GameObject* o = object(id);
-                if (!o || i >= o->components_.size()) break;
-                Component& c = *o->components_[i];
-                if (c.activeAndEnabled_) {
-                    c.activeAndEnabled_ = false;
+                if (!o || i >= o->componentCount()) break;
+                Component& c = o->component(i);
+                Component::Lifecycle& life = c.lifecycle(TreeKey{});
+                if (life.activeAndEnabled) {
+                    life.activeAndEnabled = false;
                     engine_.call(c, "disabled", [&] { c.onDisable(); });
                 }
-                if (c.awoken_) engine_.call(c, "removed", [&] { c.onDestroy(); });
+                if (life.awoken) engine_.call(c, "removed", [&] { c.onDestroy(); });
             }
         }
     }
@@ -44,16 +46,17 @@ void SceneTree::removeSubtreeNow(GameObject& root, bool notify) {
     collectSubtree(*r, subtree);
     // A root's id stays in roots_ until the caller compacts it: removing many roots one
     // by one would otherwise scan the list each time. Stale ids read as no object.
-    if (object(r->transform_.parent_))
+    if (object(r->transform().parentId()))
         unlink(*r);
     else
         rootsStale_ = true;
     ++componentsFreed_;
     for (GameObject* o : subtree) {
-        for (auto& c : o->components_) {
-            engine_.routines().stopAll(c->id());
-            engine_.timedCalls().cancel(c->id());
-            components_.erase(c->id());
+        for (size_t i = 0; i < o->componentCount(); ++i) {
+            ComponentId c = o->component(i).id();
+            engine_.routines().stopAll(c);
+            engine_.timedCalls().cancel(c);
+            components_.erase(c);
         }
     }
     // Free the slots last: the unique_ptrs own the objects and their components.
