@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 namespace {

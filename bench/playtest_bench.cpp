@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/playtest_runner.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/core/component.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 

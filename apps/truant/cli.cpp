@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"
@@ -212,7 +212,7 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
         return 1;
     }
     constexpr double kEpsilon = 1e-9;
-    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.quitRequested()) engine.frame(dt);
+    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.device().quitRequested()) engine.frame(dt);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "characters/carstop.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 
 namespace truant {

@@ -1,6 +1,6 @@
 #include "characters/chase.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -1,6 +1,6 @@
 #include "characters/look_at_camera.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

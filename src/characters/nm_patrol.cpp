@@ -1,7 +1,7 @@
 #include "characters/nm_patrol.h"
 
 #include "characters/agent_animation.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

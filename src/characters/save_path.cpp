@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

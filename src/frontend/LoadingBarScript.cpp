@@ -1,6 +1,6 @@
 #include "frontend/LoadingBarScript.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 

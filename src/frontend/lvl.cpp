@@ -1,6 +1,6 @@
 #include "frontend/lvl.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -1,6 +1,6 @@
 #include "frontend/share.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/store_page.h"
 

@@ -3,7 +3,7 @@
 #include "levelcontrol/enter_exit_car.h"
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"

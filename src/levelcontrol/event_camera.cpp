@@ -1,6 +1,6 @@
 #include "levelcontrol/event_camera.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -6,7 +6,7 @@
 #include "levelcontrol/audio_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/ads.h"
 #include "platform/services/store_page.h"
@@ -33,7 +33,7 @@ void advertStep(std::initializer_list<int> rewarded, int interstitial) {
 
 void GameManager::start() {
     engine().setTimeScale(1.0);
-    engine().setOrientation(ScreenOrientation::LandscapeLeft);
+    engine().device().setOrientation(ScreenOrientation::LandscapeLeft);
     for (int placement = 0; placement <= 4; ++placement) Ads::instance().loadRewarded(placement);
 }
 
@@ -153,7 +153,7 @@ void GameManager::onNextLevel() {
 
 void GameManager::onRateUs() {
     playClick();
-    engine().openUrl(storePageAddress());
+    engine().device().openUrl(storePageAddress());
 }
 
 void GameManager::OnRateUsLater() { playClick(); }

@@ -11,7 +11,7 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_start_cutscene.h"
 #include "levelcontrol/objective_manager.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/minimap.h"

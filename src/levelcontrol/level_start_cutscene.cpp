@@ -7,7 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -1,6 +1,6 @@
 #include "levelscripts/changeenv.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 
 namespace truant {

@@ -1,7 +1,7 @@
 #include "levelscripts/count.h"
 
 #include "missions/check_point_system.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

@@ -1,6 +1,6 @@
 #include "levelscripts/found.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 

@@ -1,6 +1,6 @@
 #include "levelscripts/lvl1scr.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

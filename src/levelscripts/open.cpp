@@ -1,8 +1,8 @@
 #include "levelscripts/open.h"
 
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/property_field.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

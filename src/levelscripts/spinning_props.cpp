@@ -1,6 +1,6 @@
 #include "levelscripts/spinning_props.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -1,7 +1,7 @@
 #include "levelscripts/spraymenu.h"
 
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

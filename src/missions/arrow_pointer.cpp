@@ -1,6 +1,6 @@
 #include "missions/arrow_pointer.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

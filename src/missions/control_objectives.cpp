@@ -1,6 +1,6 @@
 #include "missions/control_objectives.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

@@ -1,7 +1,7 @@
 #include "missions/main_door.h"
 
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

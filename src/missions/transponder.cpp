@@ -4,7 +4,7 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/services/screen_fader.h"
 

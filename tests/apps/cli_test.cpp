@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/cli.h"
 #include "truant/trace.h"
 
@@ -171,7 +171,7 @@ TEST(Trace, TheWriterRecordsEveryEventWithItsFrameAndUnscaledTime) {
         engine.setTimeScale(0.5);
         engine.frame(0.25);
         Log::warning("careful");
-        engine.quit();
+        engine.device().quit();
     }
     Log::info("after the writer is gone");
     EXPECT_EQ(out.str(),

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
@@ -229,10 +229,10 @@ TEST_F(WindowInputTest, TheGamesOrientationTurnsTheWindow) {
     ASSERT_TRUE(engine.scenes().loadNow("Menu"));
     frame();
     EXPECT_EQ(window().size(), glm::ivec2(1280, 720));
-    engine.setOrientation(ScreenOrientation::Portrait);
+    engine.device().setOrientation(ScreenOrientation::Portrait);
     frame();
     EXPECT_EQ(window().size(), glm::ivec2(720, 1280));
-    engine.setOrientation(ScreenOrientation::LandscapeLeft);
+    engine.device().setOrientation(ScreenOrientation::LandscapeLeft);
     frame();
     EXPECT_EQ(window().size(), glm::ivec2(1280, 720));
 }

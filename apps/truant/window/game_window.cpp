@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
 #include "platform/vehicle/vehicle_pedal.h"
@@ -111,11 +111,11 @@ GameWindow::GameWindow(Engine& engine, const WindowOptions& options)
     scene_->warmUp();
     ui_ = std::make_unique<UiLayer>(*gpu_, files_, *scene_);
     audio_ = std::make_unique<Audio>(files_, options.mute);
-    engine_.setApp(this);
+    engine_.device().setApp(this);
 }
 
 GameWindow::~GameWindow() {
-    engine_.setApp(nullptr);
+    engine_.device().setApp(nullptr);
     audio_.reset();
     ui_.reset();
     scene_.reset();

@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/cli.h"
@@ -249,7 +249,7 @@ int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, boo
     double played = 0.0;
     window.present();
     auto last = Clock::now();
-    while (window.pumpEvents() && !engine.quitRequested()) {
+    while (window.pumpEvents() && !engine.device().quitRequested()) {
         auto now = Clock::now();
         // A long stall (the window dragged, the machine busy) counts as a quarter second.
         double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);

@@ -88,4 +88,44 @@ private:
     Lifecycle lifecycle_;
 };
 
+// ---- GameObject's templates, which need Component whole ----
+
+template <class T>
+Ref<T> GameObject::getComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+    return {};
+}
+
+template <class T>
+std::vector<Ref<T>> GameObject::getComponents() const {
+    std::vector<Ref<T>> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>(t));
+    return out;
+}
+
+template <class T>
+Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && inScene()) return {};
+    if (auto r = getComponent<T>()) return r;
+    for (ObjectId child : transform_.children())
+        if (GameObject* o = detail::resolveObject(child))
+            if (auto r = o->getComponentInChildren<T>(includeInactive)) return r;
+    return {};
+}
+
+template <class T>
+Ref<T> GameObject::getComponentInParent() const {
+    for (const GameObject* o = this; o;
+         o = o->transform_.parentId() ? detail::resolveObject(o->transform_.parentId()) : nullptr)
+        if (auto r = o->getComponent<T>()) return r;
+    return {};
+}
+
+template <class T>
+T& GameObject::addComponent() {
+    return static_cast<T&>(addComponent(Registry::of<T>()));
+}
+
 }  // namespace truant

@@ -2,7 +2,8 @@
 
 #include <climits>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
+#include "platform/core/log.h"
 
 namespace truant {
 
@@ -32,7 +33,7 @@ void Event::invoke() const {
                                  " deep (an event raised again by its own handlers?)");
     }
     EventDepth depth;
-    Engine& e = Engine::current();
+    EngineCore& e = EngineCore::current();
     // Handlers may add handlers to this event; those wait for the next invocation.
     auto persistent = persistent_;
     auto runtime = runtime_;

@@ -4,7 +4,7 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 
 namespace truant {
 
@@ -33,16 +33,16 @@ glm::vec3 eulerFromQuat(glm::quat q) {
     return d;
 }
 
-bool GameObject::inScene() const { return Engine::current().tree().inScene(*this); }
+bool GameObject::inScene() const { return EngineCore::current().tree().inScene(*this); }
 
 GameObject& Transform::gameObject() const {
-    GameObject* o = Engine::current().object(owner_);
+    GameObject* o = EngineCore::current().object(owner_);
     if (!o) throwMissing("the transform's object was removed");
     return *o;
 }
 
 Transform* Transform::parent() const {
-    GameObject* p = Engine::current().object(parent_);
+    GameObject* p = EngineCore::current().object(parent_);
     return p ? &p->transform() : nullptr;
 }
 
@@ -137,7 +137,7 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 upHint) {
 }
 
 void Transform::setParent(Transform* newParent, bool keepWorldPose) {
-    SceneTree& tree = Engine::current().tree();
+    SceneTree& tree = EngineCore::current().tree();
     GameObject& self = gameObject();
     glm::vec3 wp = position();
     glm::quat wr = rotation();
@@ -156,7 +156,7 @@ Transform& Transform::child(int index) const {
     if (index < 0 || index >= childCount())
         throwMissing("child " + std::to_string(index) + " of \"" + gameObject().path() + "\" (it has " +
                      std::to_string(childCount()) + ")");
-    GameObject* c = Engine::current().object(children_[static_cast<size_t>(index)]);
+    GameObject* c = EngineCore::current().object(children_[static_cast<size_t>(index)]);
     if (!c) throwMissing("a removed child of \"" + gameObject().path() + "\"");
     return c->transform();
 }
@@ -169,19 +169,19 @@ Transform& Transform::root() const {
 
 Transform* Transform::find(std::string_view childName) const {
     for (ObjectId id : children_)
-        if (GameObject* c = Engine::current().object(id); c && c->name() == childName) return &c->transform();
+        if (GameObject* c = EngineCore::current().object(id); c && c->name() == childName) return &c->transform();
     return nullptr;
 }
 
 int Transform::siblingIndex() const {
-    Engine& e = Engine::current();
+    EngineCore& e = EngineCore::current();
     const std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == owner_) return static_cast<int>(i);
     return 0;
 }
 
-void Transform::setSiblingIndex(int index) { Engine::current().tree().setSiblingIndex(gameObject(), index); }
+void Transform::setSiblingIndex(int index) { EngineCore::current().tree().setSiblingIndex(gameObject(), index); }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
     for (Transform* p = parent(); p; p = p->parent())
@@ -189,7 +189,9 @@ bool Transform::isChildOf(const Transform& ancestor) const {
     return false;
 }
 
-Component& GameObject::addComponent(const TypeInfo& type) { return Engine::current().tree().addComponent(*this, type); }
+Component& GameObject::addComponent(const TypeInfo& type) {
+    return EngineCore::current().tree().addComponent(*this, type);
+}
 
 void GameObject::addOwnedComponent(TreeKey, std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
 
@@ -201,7 +203,7 @@ Component* GameObject::findComponent(const TypeInfo& type) const {
 
 std::string GameObject::path() const {
     std::string p = name_;
-    Engine& e = Engine::current();
+    EngineCore& e = EngineCore::current();
     for (GameObject* o = e.object(transform_.parentId()); o; o = e.object(o->transform_.parentId()))
         p = o->name_ + "/" + p;
     return p;
@@ -210,7 +212,7 @@ std::string GameObject::path() const {
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    Engine::current().tree().propagateActive(*this);
+    EngineCore::current().tree().propagateActive(*this);
 }
 
 }  // namespace truant

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 
 namespace truant {
 

@@ -16,14 +16,14 @@
 namespace truant {
 
 class Component;
-class Engine;
+class EngineCore;
 struct Remap;
 struct TypeInfo;
 
 class SceneTree {
 public:
     // `engine` makes the guarded calls into components and keeps their routines and timed calls.
-    SceneTree(Engine& engine, uint32_t serial) : engine_(engine), objects_(serial), components_(serial) {}
+    SceneTree(EngineCore& engine, uint32_t serial) : engine_(engine), objects_(serial), components_(serial) {}
     SceneTree(const SceneTree&) = delete;
     SceneTree& operator=(const SceneTree&) = delete;
 
@@ -117,7 +117,7 @@ private:
     GameObject& cloneSubtree(const GameObject& original, Remap& remap, Transform* parent);
     GameObject& copyDetached(const GameObject& original);
 
-    Engine& engine_;
+    EngineCore& engine_;
     SlotTable<std::unique_ptr<GameObject>, ObjectTag> objects_;
     SlotTable<Component*, ComponentTag> components_;
     std::vector<ObjectId> roots_;

@@ -1,7 +1,7 @@
 // Activation: objects that join the scene, become active or inactive, components that
 // are added or enabled, and the first runs that fall due.
 #include "platform/core/component.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 #include "platform/core/scene_tree.h"
 
 namespace truant {

@@ -1,5 +1,5 @@
 // Copies of a subtree: references inside it point into the copy.
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 #include "platform/core/scene_tree.h"
 
 namespace truant {

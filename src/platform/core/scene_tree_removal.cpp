@@ -1,6 +1,6 @@
 // Removal: at the end of the frame, object by object depth first, with the notifications.
 #include "platform/core/component.h"
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 #include "platform/core/scene_tree.h"
 
 namespace truant {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/assets.h"
@@ -18,8 +18,8 @@ const std::vector<std::string> kLibraryKeys = {"$schema", "assets"};
 const std::vector<std::string> kObjectKeys = {"name",     "id",    "tag",  "active",     "position",
                                               "rotation", "scale", "rect", "components", "children"};
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
-const std::vector<std::string> kAssetKinds = {"sound",    "sprite", "texture",  "material",
-                                              "mesh",     "font",   "template", "animation-controller"};
+const std::vector<std::string> kAssetKinds = {"sound", "sprite", "texture",  "material",
+                                              "mesh",  "font",   "template", "animation-controller"};
 
 template <class A>
 std::unique_ptr<AssetBase> own(std::unique_ptr<A> a) {

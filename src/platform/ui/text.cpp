@@ -1,4 +1,4 @@
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

@@ -1,33 +1,14 @@
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/scene/scene_manager.h"
-#include "platform/ui/widgets.h"
 
 namespace truant {
 
-namespace {
-Engine* g_current = nullptr;
-
-// Each engine tags its ids with its own number, so a handle of one reads empty in another.
-uint32_t nextEngineSerial() {
-    static uint32_t last = 0;
-    if (++last == 0) ++last;  // 0 is the untagged table's
-    return last;
-}
-}  // namespace
-
 Engine::Engine()
-    : serial_(nextEngineSerial()),
-      tree_(*this, serial_),
-      routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
-                [this](ComponentId c) { return routineMayStart(c); }, serial_),
-      assets_(serial_),
-      scenes_(std::make_unique<SceneManager>(*this)) {
-    previous_ = g_current;
-    g_current = this;
+    : scenes_(std::make_unique<SceneManager>(*this)), device_([this](const std::string& event) { trace(event); }) {
     logToken_ = Log::addSink(
         [this](LogLevel level, const std::string& line) { trace(std::string(logLevelName(level)) + " " + line); });
 }
@@ -49,61 +30,6 @@ Engine::~Engine() {
     // frees them with the engine.
     assets_.onRemove = nullptr;
     assets_.clear();
-    g_current = previous_;
-}
-
-Engine& Engine::current() {
-    if (!g_current) throw std::logic_error("no engine is running");
-    return *g_current;
-}
-
-bool Engine::exists() { return g_current != nullptr; }
-
-// ---------------------------------------------------------------- calls
-
-void Engine::reportError(ComponentId id, std::exception_ptr error, const char* hook) {
-    std::string who = "a removed component";
-    if (Component* c = component(id)) {
-        GameObject* o = object(c->objectId());
-        who = c->typeName() + " on \"" + (o ? o->path() : std::string("?")) + "\"";
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const MissingReference& e) {
-        Log::error("Missing reference in " + who + " (" + hook + "): " + e.what());
-    } catch (const std::exception& e) {
-        Log::error("Error in " + who + " (" + hook + "): " + e.what());
-    } catch (...) {
-        Log::error("Error in " + who + " (" + hook + "): unknown error");
-    }
-}
-
-bool Engine::routineMayStart(ComponentId id) {
-    Component* c = component(id);
-    GameObject* o = c ? object(c->objectId()) : nullptr;
-    if (o && o->activeInHierarchy()) return true;
-    Log::error("routine of " + (c ? c->typeName() : std::string("a removed component")) + " on \"" +
-               (o ? o->path() : std::string("?")) + "\" not started: the object is inactive");
-    return false;
-}
-
-void Engine::callOperation(Component& c, const OpInfo& op, const OpArg& arg) {
-    call(c, op.name.c_str(), [&] { op.call(c, arg); });
-}
-
-void Engine::sendMessage(GameObject& o, std::string_view operation, const OpArg& arg) {
-    ObjectId id = o.id();
-    bool received = false;
-    for (size_t i = 0;; ++i) {
-        GameObject* obj = object(id);
-        if (!obj || i >= obj->componentCount()) break;
-        Component& c = obj->component(i);
-        if (const OpInfo* op = c.type().op(operation)) {
-            received = true;
-            callOperation(c, *op, arg);
-        }
-    }
-    if (!received) Log::error("message \"" + std::string(operation) + "\" has no receiver on \"" + o.path() + "\"");
 }
 
 // ---------------------------------------------------------------- the frame
@@ -202,6 +128,16 @@ void Engine::runModuleFrameSteps() {
     }
 }
 
+void Engine::runModuleGuiStarts() {
+    for (EngineModule* m : modulesNow()) {
+        try {
+            m->beginGui();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Error in the engine before the GUI calls: ") + e.what());
+        }
+    }
+}
+
 void Engine::sceneLoaded() {
     for (EngineModule* m : modulesNow()) {
         try {
@@ -263,7 +199,7 @@ void Engine::frame(double realDeltaSeconds) {
     // 6. late per-frame calls
     runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
     // 7. GUI drawing: labels are drawn afresh every frame
-    gui::beginFrame();
+    runModuleGuiStarts();
     runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
@@ -273,43 +209,7 @@ void Engine::frame(double realDeltaSeconds) {
     inFrame_ = false;
 }
 
-// ---------------------------------------------------------------- device and trace
-
-void Engine::setOrientation(ScreenOrientation o) {
-    app_->setOrientation(o);
-    trace(std::string("orientation ") + orientationName(o));
-}
-
-void Engine::setCursorVisible(bool visible) {
-    app_->setCursorVisible(visible);
-    trace(visible ? "cursor visible" : "cursor hidden");
-}
-
-void Engine::setCursorLock(CursorLockMode mode) {
-    app_->setCursorLock(mode);
-    trace(mode == CursorLockMode::Locked     ? "cursor locked"
-          : mode == CursorLockMode::Confined ? "cursor confined"
-                                             : "cursor none");
-}
-
-bool Engine::openUrl(const std::string& address) {
-    auto startsWith = [&](std::string_view p) { return address.rfind(p, 0) == 0; };
-    bool bad = !(startsWith("http://") || startsWith("https://")) ||
-               address.find_first_of(" \t\r\n\"'<>\\`") != std::string::npos;
-    if (bad) {
-        Log::error("refused to open \"" + address + "\": only http and https addresses are opened");
-        return false;
-    }
-    trace("url " + address);
-    app_->openUrl(address);
-    return true;
-}
-
-void Engine::quit() {
-    quitRequested_ = true;
-    trace("quit");
-    app_->quit();
-}
+// ---------------------------------------------------------------- trace
 
 int Engine::addTraceSink(TraceSink sink) {
     traceSinks_.push_back({nextTraceToken_, std::move(sink)});
@@ -322,47 +222,6 @@ void Engine::removeTraceSink(int token) {
 
 void Engine::trace(const std::string& event) {
     for (size_t i = 0; i < traceSinks_.size(); ++i) traceSinks_[i].sink(clock_.frameCount, clock_.unscaledTime, event);
-}
-
-// ---------------------------------------------------------------- weak-reference glue
-
-namespace detail {
-GameObject* resolveObject(ObjectId id) { return Engine::exists() ? Engine::current().object(id) : nullptr; }
-Component* resolveComponent(ComponentId id) { return Engine::exists() ? Engine::current().component(id) : nullptr; }
-AssetBase* resolveAsset(AssetId id) { return Engine::exists() ? Engine::current().assets().get(id) : nullptr; }
-ObjectId idOf(const GameObject& o) { return o.id(); }
-ObjectId idOf(const Transform& t) { return t.objectId(); }
-ComponentId idOf(const Component& c) { return c.id(); }
-AssetId idOf(const AssetBase& a) { return a.id(); }
-Transform& transformOf(GameObject& o) { return o.transform(); }
-std::string describeEmpty(const char* typeName, const char* label) {
-    if (label) return std::string("field ") + label + " (" + typeName + ") is empty";
-    return std::string("a ") + typeName + " reference is empty";
-}
-ComponentId findComponentOn(ObjectId object, const TypeInfo& type) {
-    GameObject* o = resolveObject(object);
-    Component* c = o ? o->findComponent(type) : nullptr;
-    return c ? c->id() : ComponentId{};
-}
-ObjectId objectOfComponent(ComponentId id) {
-    Component* c = resolveComponent(id);
-    return c ? c->gameObject().id() : ObjectId{};
-}
-std::string assetName(AssetId id) {
-    AssetBase* a = resolveAsset(id);
-    return a ? a->name() : "none";
-}
-const char* assetKind(AssetId id) {
-    AssetBase* a = resolveAsset(id);
-    return a ? a->kind() : "none";
-}
-const TypeInfo* componentTypeByName(std::string_view name) { return Registry::instance().find(name); }
-bool isRegisteredComponentType(std::string_view name) { return componentTypeByName(name) != nullptr; }
-}  // namespace detail
-
-std::string objectPath(ObjectId id) {
-    GameObject* o = detail::resolveObject(id);
-    return o ? o->path() : "none";
 }
 
 }  // namespace truant
