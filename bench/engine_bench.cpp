@@ -3,12 +3,33 @@
 // Build in Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
+#include <new>
 #include <string>
 
 #include "platform/engine/engine.h"
+
+// Counts every allocation of the program, so a benchmark can show how many a call makes.
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC sees the replaced new and this free as a mismatch once both are inlined; they match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace truant {
 namespace {
@@ -31,6 +52,11 @@ struct Resumer : Component {
     }
 };
 
+struct Listener : Component {
+    long long heard = 0;
+    void hear() { ++heard; }
+};
+
 struct Quiet {
     Quiet() { Log::setEchoToStderr(false); }
     ~Quiet() { Log::setEchoToStderr(true); }
@@ -40,6 +66,7 @@ struct Quiet {
 
 REGISTER_COMPONENT(Spinner) {}
 REGISTER_COMPONENT(Resumer) {}
+REGISTER_COMPONENT(Listener) {}
 
 namespace {
 
@@ -132,6 +159,36 @@ void BM_CreateAndRemove10000Objects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_CreateAndRemove10000Objects)->Unit(benchmark::kMillisecond);
+
+// Raising a button's event with no listener, one listener that belongs to a component,
+// and one with no owner; the lower bound is calling a std::function. Allocations per raise
+// are counted too.
+enum class Listening { None, Owned, Unowned, PlainFunction };
+
+void BM_EventRaise(benchmark::State& state, Listening listening) {
+    Quiet quiet;
+    Engine engine;
+    Listener& listener = engine.createObject("Listener").addComponent<Listener>();
+    Event event;
+    long long unowned = 0;
+    std::function<void()> plain = [&unowned] { ++unowned; };
+    if (listening == Listening::Owned) event.addListener(&listener, &Listener::hear);
+    if (listening == Listening::Unowned) event.addListener([&unowned] { ++unowned; });
+    long long before = g_allocations.load();
+    for (auto _ : state) {
+        if (listening == Listening::PlainFunction)
+            plain();
+        else
+            event.invoke();
+    }
+    long long allocations = g_allocations.load() - before;
+    benchmark::DoNotOptimize(listener.heard + unowned);
+    state.counters["allocs/raise"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_EventRaise, no_listener, Listening::None);
+BENCHMARK_CAPTURE(BM_EventRaise, one_owned_listener, Listening::Owned);
+BENCHMARK_CAPTURE(BM_EventRaise, one_unowned_listener, Listening::Unowned);
+BENCHMARK_CAPTURE(BM_EventRaise, plain_function_call, Listening::PlainFunction);
 
 // Keeps each benchmark's time per iteration so the ratio can be printed at the end.
 class RecordingReporter : public benchmark::ConsoleReporter {

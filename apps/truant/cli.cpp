@@ -1,14 +1,17 @@
 #include "truant/cli.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
 
+#include "platform/core/printable.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
+#include "truant/frame_times.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"
 #include "truant/trace.h"
@@ -23,18 +26,24 @@ constexpr const char* kUsage = R"(truant: the game, in a window or headless, and
 
 usage:
   truant play [--size WxH] [--fullscreen] [--mute] [--no-vsync] [--frame-times] [--scene NAME|FILE]
-              [--seconds S] [--data-dir DIR] [--assets DIR] [--trace FILE]
-  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--data-dir DIR]
-              [--assets DIR] [--trace FILE]
-      Opens the game in a window (1280x720 unless --size; F3 shows frame times) from the
-      build's first scene, until it is closed (or for S seconds). With --script the
-      playtest drives the window and every "screenshot NAME" saves DIR/NAME.png. Without a
-      display it says so and runs headless (as run, for 30 seconds, or as test).
+              [--seconds S] [--seed N] [--record FILE.playtest] [--data-dir DIR] [--assets DIR]
+              [--trace FILE]
+  truant play --script FILE.playtest [--screenshot-dir DIR] [--size WxH] [--mute] [--seed N]
+              [--data-dir DIR] [--assets DIR] [--trace FILE]
+      Opens the game in a window (1280x720 unless --size; F3 shows frame times, F1 the
+      inspector) from the build's first scene, until it is closed (or for S seconds).
+      --record writes what the player did as a playtest that "truant test" plays again.
+      With --script the playtest drives the window and every "screenshot NAME" saves
+      DIR/NAME.png. Without a display it says so and runs headless (as run, for 30
+      seconds, or as test; a recording cannot be made).
   truant run [--scene NAME|FILE] [--seconds S] [--dt S] [--seed N] [--data-dir DIR] [--trace FILE]
-             [--assets DIR]
+             [--assets DIR] [--frame-times]
       Runs the game from the build's first scene (or the one given; a FILE ends in .json)
-      for S seconds of frame time (default 10) in frames of S (default 1/60), or until
-      the game quits. The trace goes to FILE, or to standard output when no FILE is given.
+      for S seconds of frame time (default 10, at most 86400) in frames of S (default 1/60;
+      at most 10000000 frames), or until the game quits. The trace goes to FILE, or to
+      standard output when no FILE is given.
+      With --frame-times the last line printed is the median and 99th percentile of the
+      time each frame took to compute.
   truant test [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
       Runs playtest scripts, each in a fresh game with a fresh settings store (unless
       --data-dir is given). One line per script, then "N passed, N failed".
@@ -49,7 +58,8 @@ without it every run starts from the same seed.
 
 The settings folder is --data-dir, else $TRUANT_DATA_DIR, else $XDG_DATA_HOME/truant,
 else ~/.local/share/truant. The assets folder (library.json, build.json) is --assets,
-else $TRUANT_ASSETS, else the source tree's assets/.
+else $TRUANT_ASSETS, else assets/ beside the program, else ../share/truant/assets
+from the program's folder.
 )";
 
 struct Arguments {
@@ -57,9 +67,10 @@ struct Arguments {
     std::vector<std::string> positional;
 };
 
-// Options are --name VALUE or --name=VALUE; every option of these commands takes a value.
+// Options are --name VALUE or --name=VALUE, and `flags` are --name alone.
 bool parseArguments(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& known,
-                    const std::string& command, Arguments& out, std::ostream& err) {
+                    const std::string& command, Arguments& out, std::ostream& err,
+                    const std::vector<std::string>& flags = {}) {
     for (size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) != 0 || a == "--") {
@@ -72,6 +83,14 @@ bool parseArguments(const std::vector<std::string>& args, size_t from, const std
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
             hasValue = true;
+        }
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (hasValue) {
+                err << "truant " << command << ": --" << name << " takes no value\n";
+                return false;
+            }
+            out.options[name] = "";
+            continue;
         }
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             err << "truant " << command << ": unknown option --" << name << " (see truant --help)\n";
@@ -149,8 +168,18 @@ bool quiet() { return std::getenv("TRUANT_QUIET") != nullptr; }
 int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     double duration = 0, dt = 0;
     if (!seconds(a, "seconds", 10.0, true, duration, err) || !seconds(a, "dt", 1.0 / 60.0, false, dt, err)) return 2;
+    if (duration > kLongestRunSeconds) {
+        err << "truant run: --seconds must be from 0 to " << formatNumber(kLongestRunSeconds) << " seconds, not \""
+            << *option(a, "seconds") << "\"\n";
+        return 2;
+    }
     if (dt < kShortestFrameSeconds || dt > kLongestFrameSeconds) {
         err << "truant run: --dt must be from 0.000001 to 3600 seconds, not \"" << *option(a, "dt") << "\"\n";
+        return 2;
+    }
+    if (duration / dt > kMostRunFrames) {
+        err << "truant run: " << formatNumber(duration) << " seconds in frames of " << formatNumber(dt)
+            << " s are more than " << formatNumber(kMostRunFrames) << " frames\n";
         return 2;
     }
     if (!a.positional.empty()) {
@@ -212,7 +241,18 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
         return 1;
     }
     constexpr double kEpsilon = 1e-9;
-    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.device().quitRequested()) engine.frame(dt);
+    const bool timed = option(a, "frame-times").has_value();
+    std::vector<double> frameSeconds;
+    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.device().quitRequested()) {
+        if (!timed) {
+            engine.frame(dt);
+            continue;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        engine.frame(dt);
+        frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    if (timed) out << frameTimesLine(frameSeconds) << "\n";
     return 0;
 }
 
@@ -234,18 +274,20 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     int passed = 0, failed = 0;
     for (const std::string& script : a.positional) {
         playtest::Outcome o = playtest::runScriptFile(script, options);
+        // Names from the script and its scenes are shown escaped.
+        const std::string shown = printable(script);
         if (o.ok) {
             ++passed;
-            out << "ok " << script << "\n";
+            out << "ok " << shown << "\n";
             continue;
         }
         ++failed;
-        out << "FAILED " << script;
+        out << "FAILED " << shown;
         if (o.line > 0) out << ":" << o.line;
-        out << ": " << o.message << "\n";
+        out << ": " << printable(o.message) << "\n";
         if (!o.recentEvents.empty() && !quiet()) {
-            err << script << ": the last events before line " << o.line << ":\n";
-            for (auto& e : o.recentEvents) err << "  " << e << "\n";
+            err << shown << ": the last events before line " << o.line << ":\n";
+            for (auto& e : o.recentEvents) err << "  " << printable(e) << "\n";
         }
     }
     out << passed << " passed, " << failed << " failed\n";
@@ -299,8 +341,8 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     Arguments a;
     if (command == "run") {
-        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "seed", "data-dir", "trace", "assets"}, command, a,
-                            err))
+        if (!parseArguments(args, 1, {"scene", "seconds", "dt", "seed", "data-dir", "trace", "assets"}, command, a, err,
+                            {"frame-times"}))
             return 2;
         return runGame(a, out, err);
     }

@@ -7,6 +7,10 @@
 
 namespace truant::app {
 
+// `truant run` plays at most a day of frame time, in at most this many frames.
+inline constexpr double kLongestRunSeconds = 86400;
+inline constexpr double kMostRunFrames = 1e7;
+
 // `args` are the arguments after the program's name.
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -13,13 +13,23 @@ namespace truant::app {
 
 namespace fs = std::filesystem;
 
+fs::path programFolder() {
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : program.parent_path();
+}
+
 fs::path findAssetsDir(const std::optional<fs::path>& given) {
     std::error_code ec;
     if (given) return fs::is_directory(*given, ec) ? *given : fs::path();
     if (const char* env = std::getenv("TRUANT_ASSETS"); env && *env)
         return fs::is_directory(env, ec) ? fs::path(env) : fs::path();
-    fs::path source = fs::path(TRUANT_SOURCE_DIR) / "assets";
-    return fs::is_directory(source, ec) ? source : fs::path();
+    fs::path here = programFolder();
+    if (here.empty()) return {};
+    // Beside the program (a build folder, an unpacked copy), else under its install prefix.
+    for (const fs::path& candidate : {here / "assets", here.parent_path() / "share" / "truant" / "assets"})
+        if (fs::is_directory(candidate, ec)) return candidate;
+    return {};
 }
 
 std::vector<std::string> prepareGame(Engine& engine, const fs::path& assetsDir) {

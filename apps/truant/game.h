@@ -12,8 +12,12 @@ class Engine;
 
 namespace truant::app {
 
-// The assets folder: the one given, else $TRUANT_ASSETS, else the source tree's assets/.
-// Empty when none of them exists.
+// The folder the running program is in; empty when the system cannot say.
+std::filesystem::path programFolder();
+
+// The assets folder: the one given, else $TRUANT_ASSETS, else assets/ beside the program,
+// else share/truant/assets under the folder above it (an installed program). Empty when
+// none of them exists.
 std::filesystem::path findAssetsDir(const std::optional<std::filesystem::path>& given);
 
 // Loads assets/library.json and assets/build.json when the folder has them. Returns the

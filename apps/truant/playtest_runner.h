@@ -12,6 +12,8 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/handle.h"
+#include "platform/core/signal.h"
+#include "truant/playtest_expectations.h"
 #include "truant/playtest_script.h"
 
 namespace truant {
@@ -25,11 +27,6 @@ struct Outcome {
     int line = 0;         // the failing line; 0 when the script could not be read or parsed as a whole
     std::string message;  // what was expected, what was found
     std::vector<std::string> recentEvents;  // the last trace events before the failure
-};
-
-struct TraceEvent {
-    uint64_t frame;
-    std::string text;
 };
 
 // Something that shows the game while a script runs it (the window): told after each
@@ -46,7 +43,6 @@ public:
 class Interpreter {
 public:
     explicit Interpreter(Engine& engine, FrontEnd* frontEnd = nullptr);
-    ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
@@ -57,23 +53,27 @@ public:
     double frameTime() const { return dt_; }
 
 private:
-    void execute(const Command& c);
+    void execute(const Command& c);  // the actions: playtest_actions.cpp
     void openFirstSceneIfNone();
     void loadScene(const SceneRef& scene);
     std::string registerFile(const SceneRef& scene);  // the scene's declared name
     void frame();
+    void runFor(double seconds);
+    void waitUntil(const Expectation& condition, double limit);
+    void setting(const Command& c);
+    void key(const Command& c);
+    void screenshot(const std::string& name);
     // Empty when the expectation holds; else what was expected and what was found.
-    std::optional<std::string> evaluate(const Expectation& e) const;
-    std::string since() const;
+    std::optional<std::string> check(const Expectation& e) const;
 
     Engine& engine_;
     FrontEnd* frontEnd_ = nullptr;
-    int traceToken_ = 0;
     std::vector<TraceEvent> window_;
     int markLine_ = 0;
     double dt_ = 1.0 / 60.0;
     bool sceneOpened_ = false;
     std::vector<Key> tapsToRelease_;
+    ScopedConnection traceConnection_;  // fills window_
 };
 
 struct GameOptions {
@@ -86,6 +86,8 @@ struct GameOptions {
 
 // A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.
 Outcome runScript(std::string_view text, const std::filesystem::path& folder, const GameOptions& options);
+// A script that is not a regular file of at most kMaxScriptBytes fails, saying why.
+inline constexpr size_t kMaxScriptBytes = 16u << 20;
 Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& options);
 
 }  // namespace truant::playtest

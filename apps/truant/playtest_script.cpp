@@ -6,6 +6,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/time/clock.h"
+#include "truant/playtest_pointer.h"
 
 namespace truant::playtest {
 
@@ -221,11 +222,12 @@ const TypeInfo& typeAndMember(const std::string& word, const std::string& comman
     fail(command + ": " + type + " has no field " + inQuotes(member) + closestName(member, names));
 }
 
-std::string componentType(Words& w, const std::string& command) {
-    std::string type = w.word("the component type");
-    if (!Registry::instance().find(type))
+const TypeInfo& componentType(Words& w, const std::string& command, std::string& type) {
+    type = w.word("the component type");
+    const TypeInfo* info = Registry::instance().find(type);
+    if (!info)
         fail(command + ": unknown component type " + inQuotes(type) + closestName(type, Registry::instance().names()));
-    return type;
+    return *info;
 }
 
 std::string eventPattern(Words& w, const std::string& command) {
@@ -259,7 +261,7 @@ Expectation parseExpectation(Words& w, const std::string& command) {
     } else if (kind == "enabled" || kind == "disabled") {
         e.check = kind == "enabled" ? Check::Enabled : Check::Disabled;
         e.object = w.object();
-        e.type = componentType(w, cmd);
+        e.typeInfo = &componentType(w, cmd, e.type);
     } else if (kind == "text") {
         e.check = Check::Text;
         e.object = w.object();
@@ -268,7 +270,8 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         e.check = Check::Field;
         e.tolerance = w.tolerance();
         e.object = w.object();
-        typeAndMember(w.word("TYPE.FIELD"), cmd, false, e.type, e.member);
+        e.typeInfo = &typeAndMember(w.word("TYPE.FIELD"), cmd, false, e.type, e.member);
+        e.field = e.typeInfo->field(e.member);
         if (w.done()) fail(cmd + ": the value is missing");
         while (!w.done()) e.values.push_back(w.word("the value"));
     } else if (kind == "timescale") {
@@ -325,10 +328,63 @@ Expectation parseExpectation(Words& w, const std::string& command) {
     return e;
 }
 
+// The argument of `call`, read once as the operation's parameter type. An object stays a
+// path: which object it names is known only when the call runs.
+void callArgument(const OpInfo& op, const std::string& name, const std::optional<std::string>& arg, Command& c) {
+    if (op.arg == ArgKind::None) {
+        if (arg) fail("call: " + name + " takes no argument");
+        return;
+    }
+    if (!arg) fail("call: " + name + " needs an argument (" + op.argTypeName + ")");
+    const std::string& a = *arg;
+    long long i = 0;
+    double d = 0;
+    switch (op.arg) {
+        case ArgKind::None:
+            break;
+        case ArgKind::Int:
+            if (!parseInteger(a, i)) fail("call: " + name + " takes a whole number, not " + inQuotes(a));
+            c.arg = i;
+            break;
+        case ArgKind::Float:
+            if (!parseDouble(a, d)) fail("call: " + name + " takes a number, not " + inQuotes(a));
+            c.arg = d;
+            break;
+        case ArgKind::Bool:
+            if (a != "true" && a != "false") fail("call: " + name + " takes true or false, not " + inQuotes(a));
+            c.arg = a == "true";
+            break;
+        case ArgKind::String:
+            c.arg = a;
+            break;
+        case ArgKind::Enum: {
+            // A value name or its number, as scene files give them.
+            if (parseInteger(a, i)) {
+                c.arg = i;
+                break;
+            }
+            bool known = false;
+            for (auto& v : op.enumValues) known = known || v == a;
+            if (!known)
+                fail("call: " + name + " takes a " + op.argTypeName + ", not " + inQuotes(a) +
+                     closestName(a, op.enumValues));
+            c.arg = a;
+            break;
+        }
+        case ArgKind::Object:
+            if (a == "none")
+                c.arg = ObjectId{};
+            else
+                c.argObject = a;
+            break;
+    }
+}
+
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {
-        "scene",  "register", "dt",   "setting",  "ads", "step", "run",  "until",  "click",      "key",
-        "select", "move",     "turn", "velocity", "ad",  "call", "mark", "expect", "screenshot", "seed"};
+    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",    "step",
+                                                   "run",        "until",    "click", "key",     "select", "move",
+                                                   "turn",       "velocity", "ad",    "call",    "mark",   "expect",
+                                                   "screenshot", "seed",     "touch", "drag",    "release"};
     return names;
 }
 
@@ -424,27 +480,11 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
     } else if (name == "call") {
         c.op = Op::Call;
         c.object = w.object();
-        const TypeInfo& type = typeAndMember(w.word("TYPE.OPERATION"), "call", true, c.type, c.operation);
-        const OpInfo& op = *type.op(c.operation);
-        if (!w.done()) c.arg = w.word("the argument");
-        if (op.arg == ArgKind::None && c.arg) fail("call: " + c.type + "." + c.operation + " takes no argument");
-        if (op.arg != ArgKind::None && !c.arg)
-            fail("call: " + c.type + "." + c.operation + " needs an argument (" + op.argTypeName + ")");
-        long long i = 0;
-        double d = 0;
-        if (op.arg == ArgKind::Int && !parseInteger(*c.arg, i))
-            fail("call: " + c.type + "." + c.operation + " takes a whole number, not " + inQuotes(*c.arg));
-        if (op.arg == ArgKind::Float && !parseDouble(*c.arg, d))
-            fail("call: " + c.type + "." + c.operation + " takes a number, not " + inQuotes(*c.arg));
-        if (op.arg == ArgKind::Bool && *c.arg != "true" && *c.arg != "false")
-            fail("call: " + c.type + "." + c.operation + " takes true or false, not " + inQuotes(*c.arg));
-        if (op.arg == ArgKind::Enum) {
-            bool known = parseInteger(*c.arg, i);
-            for (auto& v : op.enumValues) known = known || v == *c.arg;
-            if (!known)
-                fail("call: " + c.type + "." + c.operation + " takes a " + op.argTypeName + ", not " +
-                     inQuotes(*c.arg) + closestName(*c.arg, op.enumValues));
-        }
+        c.typeInfo = &typeAndMember(w.word("TYPE.OPERATION"), "call", true, c.type, c.operation);
+        c.opInfo = c.typeInfo->op(c.operation);
+        std::optional<std::string> arg;
+        if (!w.done()) arg = w.word("the argument");
+        callArgument(*c.opInfo, c.type + "." + c.operation, arg, c);
     } else if (name == "mark") {
         c.op = Op::Mark;
     } else if (name == "screenshot") {
@@ -457,6 +497,9 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         if (!plain)
             fail("screenshot: the name must be letters, digits, '-', '_' or '.', not starting with '.', not " +
                  inQuotes(c.key));
+    } else if (isPointerCommand(name)) {
+        if (std::string why = parsePointerCommand(name, tokens, c); !why.empty()) fail(why);
+        return c;
     } else if (name == "expect") {
         c.op = Op::Expect;
         c.expect = parseExpectation(w, "expect");

@@ -11,6 +11,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/core/registry.h"
 #include "platform/input/input.h"
 
 namespace truant::playtest {
@@ -31,6 +32,7 @@ enum class Op {
     Seed,
     Step, Run, Until,                         // time
     Click, Key, Select, Move, Turn, Velocity, // acting like a player
+    Touch, Drag, Release,                     // a finger (playtest_pointer.h)
     AdWatched, Call,                          // acting like the platform
     Mark, Expect,
     Screenshot,                               // the window saves its picture; headless, nothing
@@ -73,15 +75,17 @@ struct SceneRef {
 
 struct Expectation {
     Check check = Check::Shown;
-    std::string object;               // object path
-    std::string type, member;         // TYPE (enabled/disabled/field) and FIELD (field, asset)
-    std::string text;                 // text, tag, scene name, setting key, asset name, label
-    std::vector<std::string> values;  // field value words; event patterns
-    std::optional<double> tolerance;  // ~TOL
-    glm::vec3 vector{0.0f};           // position, rotation
-    double number = 0.0;              // timescale
-    long long integer = 0;            // count, setting value
-    bool absent = false;              // setting ... absent
+    std::string object;                  // object path
+    std::string type, member;            // TYPE (enabled/disabled/field) and FIELD (field, asset)
+    const TypeInfo* typeInfo = nullptr;  // TYPE, as registered
+    const FieldInfo* field = nullptr;    // TYPE.FIELD, as registered
+    std::string text;                    // text, tag, scene name, setting key, asset name, label
+    std::vector<std::string> values;     // field value words; event patterns
+    std::optional<double> tolerance;     // ~TOL
+    glm::vec3 vector{0.0f};              // position, rotation
+    double number = 0.0;                 // timescale
+    long long integer = 0;               // count, setting value
+    bool absent = false;                 // setting ... absent
 };
 
 struct Command {
@@ -96,10 +100,13 @@ struct Command {
     bool flag = false;             // setting absent, ads ready yes
     KeyAction keyAction = KeyAction::Down;
     Key keyCode = Key::Space;
-    glm::vec3 vector{0.0f};          // move, turn, velocity
-    std::string type, operation;     // call TYPE.OPERATION
-    std::optional<std::string> arg;  // call's argument
-    Expectation expect;              // expect, until
+    glm::vec3 vector{0.0f};                // move, turn, velocity
+    std::string type, operation;           // call TYPE.OPERATION
+    const TypeInfo* typeInfo = nullptr;    // call's TYPE, as registered
+    const OpInfo* opInfo = nullptr;        // call's OPERATION, as registered
+    OpArg arg;                             // call's argument, read as the operation's parameter
+    std::optional<std::string> argObject;  // an object argument: its path, looked up when the call runs
+    Expectation expect;                    // expect, until
 };
 
 struct ParseError {

@@ -11,14 +11,13 @@ std::string traceLine(uint64_t frame, double unscaledTime, const std::string& ev
            ", \"event\": " + text + "}";
 }
 
-TraceWriter::TraceWriter(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
-    token_ = engine_.addTraceSink([this](uint64_t frame, double time, const std::string& event) {
-        out_ << traceLine(frame, time, event) << '\n';
-    });
-}
+TraceWriter::TraceWriter(Engine& engine, std::ostream& out)
+    : out_(out), connection_(engine.onTrace().connect([this](uint64_t frame, double time, const std::string& event) {
+          out_ << traceLine(frame, time, event) << '\n';
+      })) {}
 
 TraceWriter::~TraceWriter() {
-    engine_.removeTraceSink(token_);
+    connection_.disconnect();
     out_.flush();
 }
 

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/core/signal.h"
+
 namespace truant {
 class Engine;
 }
@@ -22,9 +24,8 @@ public:
     TraceWriter& operator=(const TraceWriter&) = delete;
 
 private:
-    Engine& engine_;
     std::ostream& out_;
-    int token_;
+    ScopedConnection connection_;
 };
 
 }  // namespace truant::app

@@ -14,14 +14,14 @@ void menu::start() {
 
 // The advert is only asked for; the menu never waits for it.
 void menu::play() {
-    Ads::instance().showInterstitial(3);
+    engine().ads().showInterstitial(3);
     engine().scenes().load("levelselecion");
 }
 
 void menu::rateus() { engine().device().openUrl(storePageAddress()); }
 
 void menu::exit() {
-    Ads::instance().showInterstitial(0);
+    engine().ads().showInterstitial(0);
     exitpopup->setActive(true);
 }
 

@@ -22,7 +22,7 @@ int levelAfter(int level) { return level < std::numeric_limits<int>::max() ? lev
 }  // namespace
 
 void advertStep(std::initializer_list<int> rewarded, int interstitial) {
-    Ads& ads = Ads::instance();
+    Ads& ads = engine().ads();
     for (int placement : rewarded)
         if (ads.isRewardedReady(placement)) {
             ads.showRewarded(placement);
@@ -34,7 +34,7 @@ void advertStep(std::initializer_list<int> rewarded, int interstitial) {
 void GameManager::start() {
     engine().setTimeScale(1.0);
     engine().device().setOrientation(ScreenOrientation::LandscapeLeft);
-    for (int placement = 0; placement <= 4; ++placement) Ads::instance().loadRewarded(placement);
+    for (int placement = 0; placement <= 4; ++placement) engine().ads().loadRewarded(placement);
 }
 
 void GameManager::update() {
@@ -117,10 +117,7 @@ void GameManager::StartOK() {
 
 void GameManager::onVideoSkip() {
     // Every press adds one more handler; a handler whose game manager is gone is dropped.
-    ComponentId self = id();
-    Ads::instance().onRewardedWatched(self, [self] {
-        if (auto* gm = static_cast<GameManager*>(engine().component(self))) gm->ggggg();
-    });
+    engine().ads().onRewardedWatched.connect(this, &GameManager::ggggg);
     playClick();
     advertStep({0, 1, 2, 3, 4}, 1);
 }

@@ -6,11 +6,11 @@
 #include "levelcontrol/audio_manager.h"
 #include "levelcontrol/cut_scene_manager.h"
 #include "levelcontrol/dialogue_manager.h"
-#include "levelcontrol/enter_exit_player.h"
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_start_cutscene.h"
 #include "levelcontrol/objective_manager.h"
+#include "platform/core/call_by_name.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
@@ -61,9 +61,7 @@ void LevelManager::SetPlayerStartState() {
             vehicle.setRotation(PlayerInitialPosition->rotation());
         }
         // Seating the player is the vehicle logic's; its enter sets the player state.
-        Ref<EnterExitPlayer> seat = Player->getComponent<EnterExitPlayer>();
-        if (!seat) throwMissing("EnterExitPlayer on \"" + Player->name() + "\"");
-        seat->startSitIn(Ref<Transform>(Playervehicle->transform()));
+        callOn(*Player, "EnterExitPlayer", "startSitIn", Playervehicle->id());
         return;
     }
 
@@ -117,7 +115,7 @@ void LevelManager::update() {
     }
 }
 
-void LevelManager::TaskCompleted(std::string TaskName) {
+void LevelManager::TaskCompleted(const std::string& TaskName) {
     if (TaskName != ObjectiveName) return;
     ObjectiveCompleted += 1;
     if (ObjectiveCompleted == ObjectiveCount) {

@@ -62,7 +62,7 @@ public:
     void start() override;
     void update() override;  // the objective timer
 
-    void TaskCompleted(std::string TaskName);
+    void TaskCompleted(const std::string& TaskName);
     void TaskFailed(int FailedTaskNumber);
     void Failed();
     void SetPlayerState(PlayerState ps);

@@ -1,8 +1,10 @@
 // The truant program's command line: output lines and exit codes; the trace format.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/engine/engine.h"
@@ -45,7 +47,7 @@ TEST_F(CommandLine, TestPrintsALinePerScriptAndATally) {
     std::string missing = (folder / "missing.playtest").string();
     EXPECT_EQ(run({"test", "--assets", assets(), good, bad, missing}), 1);
     EXPECT_EQ(out.str(), "ok " + good + "\nFAILED " + bad + ":2: expected setting \"coins\" 1, found absent\nFAILED " +
-                             missing + ": cannot read the script\n1 passed, 2 failed\n");
+                             missing + ": cannot read the script: No such file or directory\n1 passed, 2 failed\n");
     EXPECT_EQ(run({"test", "--assets=" + assets(), good, good}), 0);
     EXPECT_EQ(out.str(), "ok " + good + "\nok " + good + "\n2 passed, 0 failed\n");
 }
@@ -74,6 +76,10 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
         {"run", "--dt", "nan"},
         {"run", "--seconds", "soon"},
         {"run", "--seconds", "-1"},
+        {"run", "--seconds", "1e300"},
+        {"run", "--seconds", "inf"},
+        {"run", "--seconds", "86401"},
+        {"run", "--seconds", "3600", "--dt", "0.000001"},
         {"run", "extra"},
         {"run", "--seed", "-3"},
         {"run", "--seed", "1.5"},
@@ -87,6 +93,67 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
         EXPECT_EQ(run(args), 2) << line;
         EXPECT_FALSE(err.str().empty()) << line;
     }
+}
+
+// Scripts and scenes are read only from regular files: anything else is refused by name,
+// with the reason, and the command fails (a FIFO must not hang it).
+TEST_F(CommandLine, FilesThatAreNotRegularFilesAreRefusedByName) {
+    fs::create_directories(folder / "somedir");
+    fs::create_directories(folder / "dir.json");
+    const std::string fifo = (folder / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folderReason = ": it is a folder, not a regular file";
+    const std::string fifoReason = ": it is a FIFO, not a regular file";
+    const std::string deviceReason = ": it is a character device, not a regular file";
+    const std::string data = (folder / "data").string();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string path, reason;
+    };
+    const std::string somedir = (folder / "somedir").string(), dirJson = (folder / "dir.json").string();
+    const std::vector<Case> cases = {
+        {{"test", "--assets", assets(), somedir}, somedir, folderReason},
+        {{"test", "--assets", assets(), fifo}, fifo, fifoReason},
+        {{"test", "--assets", assets(), "/dev/null"}, "/dev/null", deviceReason},
+        {{"check", "--assets", assets(), dirJson}, dirJson, folderReason},
+        {{"check", "--assets", assets(), fifo}, fifo, fifoReason},
+        {{"check", "--assets", assets(), "/dev/zero"}, "/dev/zero", deviceReason},
+        {{"run", "--assets", assets(), "--data-dir", data, "--scene", dirJson}, dirJson, folderReason},
+        {{"run", "--assets", assets(), "--data-dir", data, "--scene", fifo}, fifo, fifoReason},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (auto& a : c.args) line += a + " ";
+        EXPECT_EQ(run(c.args), 1) << line;
+        std::string said = out.str() + err.str();
+        EXPECT_NE(said.find(c.path), std::string::npos) << line << "\n" << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << line << "\n" << said;
+        if (c.args[0] == "test") {
+            EXPECT_NE(said.find("0 passed, 1 failed"), std::string::npos) << said;
+        }
+        EXPECT_EQ(said.find("bad_alloc"), std::string::npos) << line << "\n" << said;
+    }
+    // A file larger than a scene may be: only its size is looked at (sparse, nothing written).
+    const std::string huge = (folder / "huge.json").string();
+    std::ofstream(huge).close();
+    fs::resize_file(huge, (64u << 20) + 1);
+    EXPECT_EQ(run({"check", "--assets", assets(), huge}), 1);
+    EXPECT_EQ(out.str(), huge + ": cannot read the file: it is larger than 64 MiB\n");
+}
+
+// Names that come from a script or a scene are shown escaped: a terminal shows every byte.
+TEST_F(CommandLine, NamesFromFilesAreShownEscaped) {
+    std::string bad = script("names.playtest", "click \"Menu\x1b[2J\xff\"\n");
+    EXPECT_EQ(run({"test", "--assets", assets(), bad}), 1);
+    EXPECT_EQ(out.str(), "FAILED " + bad +
+                             ":1: no object at \"Menu\\u001b[2J\\xff\": no root object is named "
+                             "\"Menu\\u001b[2J\\xff\"\n0 passed, 1 failed\n");
+    std::ofstream(folder / "names.json") << R"({"name": "N", "objects": [{"name": "A", "posi\u0000tion\u202e": 1}]})";
+    EXPECT_EQ(run({"check", "--assets", assets(), (folder / "names.json").string()}), 1);
+    EXPECT_EQ(out.str(), (folder / "names.json").string() +
+                             ": /objects/0/posi\\u0000tion\\u202e: unknown key \"posi\\u0000tion\\u202e\" of an object "
+                             "(did you mean \"position\"?)\n");
 }
 
 TEST_F(CommandLine, HelpNamesEveryCommand) {
@@ -127,6 +194,35 @@ TEST_F(CommandLine, RunPlaysAScenePerFrameAndWritesTheTrace) {
         << err.str();
     EXPECT_EQ(out.str(), "{\"frame\": 0, \"time\": 0, \"event\": \"scene Other\"}\n");
     EXPECT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", "Nowhere"}), 1);
+}
+
+TEST_F(CommandLine, RunWithFrameTimesEndsWithTheirMedianAndTail) {
+    std::ofstream(folder / "other.json") << R"({"name": "Other", "objects": []})";
+    const std::string data = (folder / "data").string(), scene = (folder / "other.json").string();
+    auto lastLine = [&] {
+        std::string text = out.str(), last;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) last = line;
+        return last;
+    };
+    ASSERT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", scene, "--seconds", "1", "--dt", "0.25",
+                   "--frame-times"}),
+              0)
+        << err.str();
+    const std::regex summary(R"(frame time over 4 frames: median ([0-9.]+) µs, 99th percentile ([0-9.]+) µs)");
+    std::smatch m;
+    const std::string last = lastLine();
+    ASSERT_TRUE(std::regex_match(last, m, summary)) << out.str();
+    EXPECT_LE(std::stod(m[1]), std::stod(m[2]));
+    EXPECT_EQ(out.str().rfind("{\"frame\": 0, \"time\": 0, \"event\": \"scene Other\"}\n", 0), 0u) << out.str();
+
+    // With the trace in a file, the figures are all that is printed.
+    ASSERT_EQ(run({"run", "--assets", assets(), "--data-dir", data, "--scene", scene, "--seconds", "0", "--trace",
+                   (folder / "trace.jsonl").string(), "--frame-times"}),
+              0);
+    EXPECT_EQ(out.str(), "frame time over 0 frames: none\n");
+    EXPECT_EQ(run({"run", "--frame-times=yes"}), 2);
+    EXPECT_NE(err.str().find("--frame-times takes no value"), std::string::npos) << err.str();
 }
 
 TEST_F(CommandLine, TheSeedOptionStartsTheRandomNumbers) {

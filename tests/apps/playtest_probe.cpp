@@ -9,8 +9,7 @@
 namespace truant {
 
 void Probe::start() {
-    ComponentId self = id();
-    engine().ads().onRewardedWatched(self, [] { Log::info("reward"); });
+    engine().ads().onRewardedWatched.connect(id(), [] { Log::info("reward"); });
 }
 
 void Probe::update() {

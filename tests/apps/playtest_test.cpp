@@ -95,9 +95,31 @@ key tap back
     EXPECT_EQ(s.commands[5].expect.values[0], "log max");
     EXPECT_EQ(s.commands[6].expect.values, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(s.commands[6].expect.tolerance, 0.5);
-    EXPECT_EQ(s.commands[7].arg, "two words");
+    EXPECT_EQ(s.commands[7].arg, OpArg(std::string("two words")));
     EXPECT_EQ(s.commands[8].keyCode, Key::Escape);
     EXPECT_EQ(s.commands[8].line, 10);
+}
+
+TEST(PlaytestParse, CallArgumentsAreReadOnceAsTheOperationsParameter) {
+    Script s = parse(R"(call Logic Probe.Hit +3
+call Logic Probe.Scale 2.5
+call Logic Probe.SetFlag true
+call Logic Probe.SetState 1
+call Logic Probe.Aim none
+call Logic Probe.Aim "HUD/Pop Up"
+call Logic Probe.Ping
+)");
+    ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
+    ASSERT_EQ(s.commands.size(), 7u);
+    EXPECT_EQ(s.commands[0].arg, OpArg(3LL));
+    EXPECT_EQ(s.commands[1].arg, OpArg(2.5));
+    EXPECT_EQ(s.commands[2].arg, OpArg(true));
+    EXPECT_EQ(s.commands[3].arg, OpArg(1LL));
+    EXPECT_EQ(s.commands[4].arg, OpArg(ObjectId{}));
+    // An object is looked up when the call runs: the path waits until then.
+    EXPECT_EQ(s.commands[5].argObject, "HUD/Pop Up");
+    EXPECT_EQ(s.commands[6].arg, OpArg());
+    for (const Command& c : s.commands) EXPECT_EQ(c.opInfo, c.typeInfo->op(c.operation));
 }
 
 TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
@@ -429,7 +451,10 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
              R"(expected "UI/Panel/Inner" active in hierarchy, found it inactive (it is shown, but a parent is hidden))"},
             {"inactive", "expect inactive UI/Start", 1,
              R"(expected "UI/Start" inactive in hierarchy, found it active)"},
-            {"no object", "step\nexpect shown Nowhere", 2, R"(no object at "Nowhere")"},
+            {"no object", "step\nexpect shown Nowhere", 2,
+             R"(no object at "Nowhere": no root object is named "Nowhere")"},
+            {"where a path stops matching", "step\nexpect shown UI/Strat", 2,
+             R"(no object at "UI/Strat": "UI" has no child "Strat" (did you mean "Start"?))"},
             {"no component", "expect enabled Logic Button", 1, R"("Logic" has no Button component)"},
             {"disabled", "expect disabled UI Canvas", 1, R"(expected Canvas on "UI" disabled, found it enabled)"},
             {"text", "expect text UI/Title Bye", 1, R"(expected text "Bye" on "UI/Title", found "Say "hi" \ bye")"},
@@ -491,7 +516,8 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
              R"(cannot select option 3 of "UI/Choice": it has 3 options)"},
             {"select no dropdown", "select Box 0", 1, R"("Box" has no Dropdown component)"},
             {"call no component", "call Box Probe.Ping", 1, R"("Box" has no Probe component)"},
-            {"call with a missing object", "call Logic Probe.Aim Nowhere", 1, R"(no object at "Nowhere")"},
+            {"call with a missing object", "call Logic Probe.Aim Nowhere", 1,
+             R"(no object at "Nowhere": no root object is named "Nowhere")"},
             {"scene not in the registry", "scene Nope", 1,
              R"(scene "Nope" could not be loaded: scene "Nope" is not in the build's scene list)"},
         },

@@ -53,7 +53,9 @@ protected:
     bool numberShown(int level) { return button(level).transform().child(0).gameObject().activeSelf(); }
     bool animated(int level) { return button(level).getComponent<Animator>()->enabled(); }
 
+    // The store on disk, once the writer has written what the frames handed it.
     std::string storeFile() {
+        engine.settings().waitForWrites();
         std::ifstream in(engine.settings().file());
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

@@ -10,10 +10,9 @@ namespace truant::testing {
 
 class TraceCapture {
 public:
-    explicit TraceCapture(Engine& e) : engine_(e) {
-        token_ = e.addTraceSink([this](uint64_t, double, const std::string& event) { events.push_back(event); });
-    }
-    ~TraceCapture() { engine_.removeTraceSink(token_); }
+    explicit TraceCapture(Engine& e)
+        : connection_(
+              e.onTrace().connect([this](uint64_t, double, const std::string& event) { events.push_back(event); })) {}
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
@@ -28,8 +27,7 @@ public:
     std::vector<std::string> events;
 
 private:
-    Engine& engine_;
-    int token_;
+    ScopedConnection connection_;
 };
 
 }  // namespace truant::testing

@@ -1,5 +1,7 @@
 // libFuzzer target: any bytes as a scene file, then as the shared library. Loading must
-// never crash; a failed load must leave nothing behind; a good one must activate.
+// never crash; a failed load must leave nothing behind; a good one must activate, and then
+// run a few frames in which every button is clicked, every dropdown changes its value and
+// every probe fires its event, so that handlers, operations and what they start run too.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/scene/scene_file_builder.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/ui/widgets.h"
 
 namespace truant {
 
@@ -80,6 +83,33 @@ REGISTER_COMPONENT(FuzzProbe) {
 
 }  // namespace truant
 
+namespace {
+
+// Events raised as a player would: a round of clicks, selections and probe events.
+void raiseEvents(truant::Engine& engine, int round) {
+    using namespace truant;
+    std::vector<Ref<Button>> buttons;
+    std::vector<Ref<Dropdown>> dropdowns;
+    std::vector<Ref<FuzzProbe>> probes;
+    engine.forEachObject([&](GameObject& o) {
+        for (auto& b : o.getComponents<Button>()) buttons.push_back(b);
+        for (auto& d : o.getComponents<Dropdown>()) dropdowns.push_back(d);
+        for (auto& p : o.getComponents<FuzzProbe>()) probes.push_back(p);
+        return true;
+    });
+    // A handler may remove what comes later: each is looked up again before its turn.
+    for (auto& ref : buttons)
+        if (Button* b = ref.get()) engine.call(*b, "click", [&] { b->click(); });
+    for (auto& ref : dropdowns)
+        if (Dropdown* d = ref.get(); d && !d->options.empty())
+            engine.call(*d, "select",
+                        [&] { d->setValue((d->value() + 1 + round) % static_cast<int>(d->options.size())); });
+    for (auto& ref : probes)
+        if (FuzzProbe* p = ref.get()) engine.call(*p, "fire", [&] { p->onFire.invoke(); });
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace truant;
     static bool quiet = [] {
@@ -112,6 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return true;
         });
         engine.frame(1.0 / 60.0);
+        for (int round = 0; round < 3; ++round) {
+            raiseEvents(engine, round);
+            engine.frame(0.25);
+        }
     }
 
     // The same bytes as the shared library.

@@ -161,7 +161,7 @@ TEST_F(GameManagerTest, VideoSkipPressedTwiceRewardsTwiceAndNeverAfterTheLevelIs
     engine.ads().setReady(0, true);
     gm().onVideoSkip();
     gm().onVideoSkip();
-    EXPECT_EQ(engine.ads().watchedHandlerCount(), 2u);
+    EXPECT_EQ(engine.ads().onRewardedWatched.listenerCount(), 2u);
     EXPECT_EQ(eventsStartingWith("ad show-rewarded 0").size(), 2u);
     engine.ads().rewardedWatched();
     EXPECT_EQ(engine.settings().getInt("key"), 3);  // level 3 was open, so it is chosen
@@ -174,7 +174,7 @@ TEST_F(GameManagerTest, VideoSkipPressedTwiceRewardsTwiceAndNeverAfterTheLevelIs
     engine.ads().rewardedWatched();
     step();
     EXPECT_EQ(engine.settings().getInt("key"), 1);
-    EXPECT_EQ(engine.ads().watchedHandlerCount(), 0u);
+    EXPECT_EQ(engine.ads().onRewardedWatched.listenerCount(), 0u);
     EXPECT_EQ(log.errors(), 0) << log.dump();
 }
 

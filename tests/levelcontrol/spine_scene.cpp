@@ -6,11 +6,9 @@
 namespace truant::testing {
 
 SpineTest::SpineTest() {
-    traceToken_ = engine.addTraceSink(
+    traceConnection_ = engine.onTrace().connect(
         [this](uint64_t, double time, const std::string& event) { trace_.emplace_back(time, event); });
 }
-
-SpineTest::~SpineTest() { engine.removeTraceSink(traceToken_); }
 
 namespace {
 template <class T>

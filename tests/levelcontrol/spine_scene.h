@@ -42,7 +42,6 @@ protected:
     };
 
     SpineTest();
-    ~SpineTest() override;
 
     // Builds the scene "spine" and loads it; the first frame has not run yet.
     void load(const Options& options);
@@ -72,7 +71,7 @@ protected:
 
 private:
     std::vector<std::pair<double, std::string>> trace_;
-    int traceToken_ = 0;
+    ScopedConnection traceConnection_;  // goes before the engine
 };
 
 }  // namespace truant::testing

@@ -21,20 +21,19 @@ protected:
         std::string name;
         ASSERT_EQ(scenefiles::registerSceneFile(engine, kAssets / "scenes" / file, &name), std::vector<std::string>{});
         ASSERT_TRUE(engine.scenes().loadNow(name)) << log.dump();
-        traceToken = engine.addTraceSink([this](uint64_t, double, const std::string& e) {
+        traceConnection = engine.onTrace().connect([this](uint64_t, double, const std::string& e) {
             if (e.rfind("log ", 0) != 0) trace.push_back(e);
         });
         gm = engine.findWithTag("GameManager")->getComponent<GameManager>();
         lm = engine.findWithTag("LevelManager")->getComponent<LevelManager>();
     }
-    ~SpineSceneFilesTest() override { engine.removeTraceSink(traceToken); }
     Button& button(const std::string& path) { return *engine.findByPath(path)->getComponent<Button>(); }
     int count(const std::string& event) const {
         return static_cast<int>(std::count(trace.begin(), trace.end(), event));
     }
 
     std::vector<std::string> trace;
-    int traceToken = 0;
+    ScopedConnection traceConnection;
     Ref<GameManager> gm;
     Ref<LevelManager> lm;
 };

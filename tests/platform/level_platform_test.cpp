@@ -11,7 +11,7 @@ using LevelPlatformTest = EngineTest;
 
 TEST_F(LevelPlatformTest, RequestsPlayOneAfterAnother) {
     std::vector<std::string> trace;
-    engine.addTraceSink([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
+    engine.onTrace().connect([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
     ScreenFader& fader = make("Fader").addComponent<ScreenFader>();
     EXPECT_EQ(fader.coverage(), 1.0f);  // a new fader covers the screen
     fader.fadeReveal(1.0f);

@@ -8,10 +8,10 @@ namespace truant::testing {
 
 LogCapture::LogCapture() {
     Log::setEchoToStderr(std::getenv("TRUANT_TEST_LOG") != nullptr);
-    token_ = Log::addSink([this](LogLevel level, const std::string& text) { lines_.push_back({level, text}); });
+    connection_ = Log::lines().connect([this](LogLevel level, const std::string& text) {
+        lines_.push_back({level, text});
+    });
 }
-
-LogCapture::~LogCapture() { Log::removeSink(token_); }
 
 bool LogCapture::contains(std::string_view fragment) const {
     for (auto& l : lines_)

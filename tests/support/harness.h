@@ -16,7 +16,6 @@ namespace truant::testing {
 class LogCapture {
 public:
     LogCapture();
-    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -33,7 +32,7 @@ public:
 
 private:
     std::vector<Line> lines_;
-    int token_;
+    ScopedConnection connection_;
 };
 
 class EngineTest : public ::testing::Test {

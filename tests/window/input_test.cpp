@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/audio/audio_source.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
@@ -15,7 +16,9 @@
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_pedal.h"
 #include "truant/game.h"
+#include "truant/window/audio.h"
 #include "truant/window/game_window.h"
+#include "window/window_events.h"
 
 namespace truant::window {
 namespace {
@@ -32,11 +35,12 @@ protected:
         engine.settings().open(data_);
         assets_ = fs::path(TRUANT_SOURCE_DIR) / "assets";
         EXPECT_TRUE(app::prepareGame(engine, assets_).empty());
-        traceToken_ = engine.addTraceSink([this](uint64_t, double, const std::string& e) { trace.push_back(e); });
+        traceConnection_ =
+            engine.onTrace().connect([this](uint64_t, double, const std::string& e) { trace.push_back(e); });
     }
     ~WindowInputTest() override {
         window_.reset();
-        engine.removeTraceSink(traceToken_);
+        traceConnection_.disconnect();
         std::error_code ec;
         fs::remove_all(data_, ec);
     }
@@ -52,31 +56,8 @@ protected:
         ScreenRect r = engine.findByPath(path)->getComponent<RectTransform>()->screenRect(glm::vec2(window().size()));
         return r.min + r.size * 0.5f;
     }
-    void push(Uint32 type, glm::vec2 at) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<Sint32>(at.x);
-            e.motion.y = static_cast<Sint32>(at.y);
-            e.motion.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(at.x);
-            e.button.y = static_cast<Sint32>(at.y);
-            e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        }
-        SDL_PushEvent(&e);
-    }
-    void key(Uint32 type, SDL_Keycode k) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = k;
-        e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-        SDL_PushEvent(&e);
-    }
+    void push(Uint32 type, glm::vec2 at) { events::mouse(type, at); }
+    void key(Uint32 type, SDL_Keycode k) { events::key(type, k); }
     // What the player did is read between frames; then a frame runs and is shown.
     void frame() {
         window().pumpEvents();
@@ -91,7 +72,7 @@ protected:
 private:
     fs::path data_, assets_;
     std::unique_ptr<GameWindow> window_;
-    int traceToken_ = 0;
+    ScopedConnection traceConnection_;
 };
 
 TEST_F(WindowInputTest, APressAndReleaseOnAButtonClicksIt) {
@@ -188,20 +169,29 @@ TEST_F(WindowInputTest, TheLevelsMusicLoopsAndItsEffectsAreHeard) {
     ASSERT_TRUE(window().soundOpen());
     ASSERT_TRUE(engine.scenes().loadNow("1"));
     frame();
-    // The music source plays its clip looped from the level's start.
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    // The music source plays its clip looped from the level's start, on a channel of its own.
+    ComponentId music = engine.findByPath("Level 1/AudioManager/Music")->getComponent<AudioSource>()->id();
+    int channel = window().audio().channelOf(music);
+    ASSERT_GE(channel, 0);
+    Mix_Chunk* tune = Mix_GetChunk(channel);
     GameObject& start = *engine.findByPath("Level 1/UI/PopCanvas/StartOKButton");
     for (int i = 0; i < 600 && !start.activeInHierarchy(); ++i) frame();
     glm::vec2 ok = centreOf("Level 1/UI/PopCanvas/StartOKButton");
+    size_t oneShots = window().audio().oneShotsStarted(), events = trace.size();
     push(SDL_MOUSEBUTTONDOWN, ok);
     push(SDL_MOUSEBUTTONUP, ok);
     frame();
-    // The start button's click is heard over the music.
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "sound click"), trace.end());
-    EXPECT_EQ(Mix_Playing(-1), 2);
+    // The start button's click is heard over the music: every one-shot the frame played
+    // starts on a channel. The click is short, so it is counted as started, not as still
+    // playing, which depends on how busy the machine is.
+    EXPECT_NE(std::find(trace.begin() + events, trace.end(), "sound click"), trace.end());
+    auto played = std::count_if(trace.begin() + events, trace.end(), [](auto& e) { return e.rfind("sound ", 0) == 0; });
+    EXPECT_EQ(window().audio().oneShotsStarted() - oneShots, static_cast<size_t>(played));
+    EXPECT_EQ(window().audio().channelOf(music), channel) << "the music goes on";
     engine.findByPath("Level 1/AudioManager/Music")->setActive(false);
     frame();
-    EXPECT_LE(Mix_Playing(-1), 1) << "the music stops with its source";
+    EXPECT_EQ(window().audio().channelOf(music), -1) << "the music stops with its source";
+    EXPECT_FALSE(Mix_Playing(channel) && Mix_GetChunk(channel) == tune);
 }
 
 TEST_F(WindowInputTest, APedalIsHeldWhileThePointerIsDownOnIt) {

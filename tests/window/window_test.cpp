@@ -71,12 +71,11 @@ protected:
         // No sound card in CI: SDL's dummy device still opens the mixer and decodes every clip.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        logToken_ = Log::addSink([this](LogLevel level, const std::string& line) {
+        logConnection_ = Log::lines().connect([this](LogLevel level, const std::string& line) {
             if (level == LogLevel::Error) errors.push_back(line);
         });
         Log::setEchoToStderr(false);
     }
-    ~WindowTest() override { Log::removeSink(logToken_); }
 
     // Runs a script in a 1280 x 720 window; every object in `watch` is measured at each screenshot.
     playtest::Outcome play(const std::string& script, std::vector<std::string> watch, const fs::path& assets = kAssets,
@@ -106,7 +105,7 @@ protected:
     std::map<std::string, Shot> shots;
     std::vector<std::string> errors;
     std::stringstream trace;
-    int logToken_ = 0;
+    ScopedConnection logConnection_;
 };
 
 TEST_F(WindowTest, TheMenuDrawsThePlayButtonsSpriteInItsTint) {

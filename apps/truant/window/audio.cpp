@@ -70,6 +70,13 @@ int Audio::play(Mix_Chunk* chunk, float volume, bool loop) {
     return channel;
 }
 
+int Audio::channelOf(ComponentId source) const {
+    auto it = sources_.find(source);
+    if (!open_ || it == sources_.end() || it->second.channel < 0) return -1;
+    const Followed& f = it->second;
+    return Mix_Playing(f.channel) && Mix_GetChunk(f.channel) == f.playing ? f.channel : -1;
+}
+
 void Audio::update(Engine& engine) {
     for (auto& [id, f] : sources_) f.seen = false;
     engine.forEachObject([&](GameObject& o) {
@@ -81,7 +88,8 @@ void Audio::update(Engine& engine) {
             f.seen = true;
             const auto& played = source.played();
             for (size_t i = f.played; i < played.size(); ++i)
-                if (played[i].oneShot) play(chunk(played[i].clip, engine, o), played[i].volume, false);
+                if (played[i].oneShot && play(chunk(played[i].clip, engine, o), played[i].volume, false) >= 0)
+                    ++oneShots_;
             f.played = played.size();
             bool restarted = source.clipChanges() != f.clipChanges;
             f.clipChanges = source.clipChanges();

@@ -29,6 +29,10 @@ public:
 
     bool open() const { return open_; }
     void update(Engine& engine);
+    // One-shots started on a channel so far (a one-shot over in a moment still counts).
+    size_t oneShotsStarted() const { return oneShots_; }
+    // The channel a source's own clip plays on; -1 when it plays none.
+    int channelOf(ComponentId source) const;
 
 private:
     Mix_Chunk* chunk(const std::string& clipName, Engine& engine, const GameObject& user);
@@ -45,6 +49,7 @@ private:
         bool seen = false;
     };
     std::map<ComponentId, Followed> sources_;
+    size_t oneShots_ = 0;
 };
 
 }  // namespace truant::window

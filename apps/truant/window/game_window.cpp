@@ -11,11 +11,11 @@
 
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/ui/joystick.h"
-#include "platform/vehicle/vehicle_pedal.h"
+#include "truant/frame_times.h"
 #include "truant/window/audio.h"
 #include "truant/window/gl.h"
 #include "truant/window/gpu_assets.h"
+#include "truant/window/inspector.h"
 #include "truant/window/scene_renderer.h"
 
 namespace truant::window {
@@ -58,17 +58,10 @@ std::optional<Key> keyOf(SDL_Keycode k) {
     }
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
-}
-
 }  // namespace
 
 GameWindow::GameWindow(Engine& engine, const WindowOptions& options)
-    : engine_(engine), options_(options), files_(options.assets) {
+    : engine_(engine), options_(options), files_(options.assets), finger_(engine, glm::vec2(options.size)) {
     keepGlDriverLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw WindowUnavailable(std::string("the video system cannot start (") + SDL_GetError() + ")");
@@ -111,11 +104,13 @@ GameWindow::GameWindow(Engine& engine, const WindowOptions& options)
     scene_->warmUp();
     ui_ = std::make_unique<UiLayer>(*gpu_, files_, *scene_);
     audio_ = std::make_unique<Audio>(files_, options.mute);
+    if (options.inspector && options.interactive) inspector_ = std::make_unique<Inspector>(engine_);
     engine_.device().setApp(this);
 }
 
 GameWindow::~GameWindow() {
     engine_.device().setApp(nullptr);
+    inspector_.reset();
     audio_.reset();
     ui_.reset();
     scene_.reset();
@@ -166,24 +161,62 @@ bool GameWindow::pumpEvents() {
     SDL_Event event;
     bool open = true;
     while (SDL_PollEvent(&event)) {
-        if (imgui_) ImGui_ImplSDL2_ProcessEvent(&event);
+        if (imgui_) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            trackImGuiMouse(event);
+        }
         if (event.type == SDL_QUIT) open = false;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) overlay_ = !overlay_;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            if (event.key.keysym.sym == SDLK_F3) overlay_ = !overlay_;
+            if (event.key.keysym.sym == SDLK_F1 && inspector_) inspectorOpen_ = !inspectorOpen_;
+        }
         if (options_.interactive) handle(event);
     }
     return open;
 }
 
+void GameWindow::trackImGuiMouse(const SDL_Event& event) {
+    auto button = [](Uint8 b) {
+        return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1;
+    };
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            imguiMouse_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            imguiMouse_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+            if (int b = button(event.button.button); b >= 0) {
+                imguiButtons_[b] = event.type == SDL_MOUSEBUTTONDOWN;
+                imguiPressed_[b] = imguiPressed_[b] || imguiButtons_[b];
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) imguiMouse_ = glm::vec2(-1e9f);
+            break;
+        default:
+            break;
+    }
+}
+
+// Dear ImGui reads the mouse from the window's events rather than from the system's
+// pointer, so it sees what the player did in the order it happened.
+void GameWindow::feedImGuiMouse() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(imguiMouse_.x, imguiMouse_.y);
+    for (int b = 0; b < 3; ++b) {
+        io.MouseDown[b] = imguiButtons_[b] || imguiPressed_[b];
+        imguiPressed_[b] = false;
+    }
+}
+
 void GameWindow::handle(const SDL_Event& event) {
-    Input& input = engine_.input();
+    finger_.setScreen(glm::vec2(size()));
     switch (event.type) {
         case SDL_KEYDOWN:
-            if (event.key.repeat) break;
-            if (auto k = keyOf(event.key.keysym.sym)) input.pressKey(*k);
-            break;
         case SDL_KEYUP:
-            if (auto k = keyOf(event.key.keysym.sym)) input.releaseKey(*k);
+            handleKey(event);
             break;
         case SDL_MOUSEMOTION:
             pointerMoved({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
@@ -204,74 +237,53 @@ void GameWindow::handle(const SDL_Event& event) {
     }
 }
 
+void GameWindow::handleKey(const SDL_Event& event) {
+    auto k = keyOf(event.key.keysym.sym);
+    if (!k) return;
+    auto held = std::find(keysDown_.begin(), keysDown_.end(), *k);
+    if (event.type == SDL_KEYUP) {
+        // A key the game saw go down comes up for the game too, wherever the typing went since.
+        if (held == keysDown_.end()) return;
+        keysDown_.erase(held);
+        engine_.input().releaseKey(*k);
+        if (recorder_) recorder_->key(*k, false);
+        return;
+    }
+    if (event.key.repeat || held != keysDown_.end()) return;
+    // Typing into the inspector is not playing.
+    if (inspectorOpen_ && (ImGui::GetIO().WantCaptureKeyboard || ImGui::GetIO().WantTextInput)) return;
+    keysDown_.push_back(*k);
+    engine_.input().pressKey(*k);
+    if (recorder_) recorder_->key(*k, true);
+}
+
 void GameWindow::pointerMoved(glm::vec2 p) {
     pointer_.position = p;
     pointer_.over = true;
-    engine_.input().setPointer(p);
-    if (auto* joystick = static_cast<Joystick*>(engine_.component(draggedJoystick_))) {
-        glm::vec2 center = joystickArea_.min + joystickArea_.size * 0.5f;
-        float radius = std::max(1.0f, std::min(joystickArea_.size.x, joystickArea_.size.y) * 0.5f);
-        glm::vec2 offset = (p - center) / radius;
-        offset.y = -offset.y;  // up the screen is forward
-        engine_.call(*joystick, "drag", [&] { joystick->drag(offset); });
-    }
+    finger_.move(p);
 }
 
 void GameWindow::pointerDown(glm::vec2 p) {
-    pointerMoved(p);
-    engine_.input().setPointerButton(true);
-    Hit hit = ui_->hitTest(engine_, glm::vec2(size()), p);
-    // A press anywhere but on an open list closes it, as a player expects.
-    if (!hit.dropdownList) {
-        engine_.forEachObject([&](GameObject& o) {
-            for (auto& d : o.getComponents<Dropdown>())
-                if (d->isExpanded() && d->id() != hit.dropdown) engine_.call(*d, "hide", [&] { d->hide(); });
-            return true;
-        });
+    pointer_.position = p;
+    pointer_.over = true;
+    // A press on the inspector is the inspector's, and so is its release.
+    if (inspectorOpen_ && inspector_->covers(p)) {
+        pressOnInspector_ = true;
+        finger_.move(p);
+        return;
     }
-    pointer_.pressed = hit.button;
-    pressedDropdown_ = hit.dropdown;
-    pressedList_ = hit.dropdownList;
-    pressedOption_ = hit.option;
-    draggedJoystick_ = hit.joystick;
-    joystickArea_ = hit.joystickArea;
-    // A pedal is held while the finger stays down, wherever it moves.
-    if (auto* pedal = static_cast<VehiclePedal*>(engine_.component(hit.pedal))) {
-        heldPedal_ = hit.pedal;
-        engine_.call(*pedal, "press", [&] { pedal->press(); });
-    }
-    if (hit.joystick) pointerMoved(p);
+    pointer_.pressed = finger_.press(p).button;
 }
 
 void GameWindow::pointerUp(glm::vec2 p) {
-    pointerMoved(p);
-    engine_.input().setPointerButton(false);
-    if (auto* joystick = static_cast<Joystick*>(engine_.component(draggedJoystick_)))
-        engine_.call(*joystick, "endDrag", [&] { joystick->endDrag(); });
-    draggedJoystick_ = {};
-    if (auto* pedal = static_cast<VehiclePedal*>(engine_.component(heldPedal_)))
-        engine_.call(*pedal, "release", [&] { pedal->release(); });
-    heldPedal_ = {};
-    Hit hit = ui_->hitTest(engine_, glm::vec2(size()), p);
-    // A press and a release on the same button is a click, refused as a playtest's click is.
-    if (pointer_.pressed && hit.button == pointer_.pressed) {
-        if (auto* button = static_cast<Button*>(engine_.component(hit.button)); button && button->canClick())
-            engine_.call(*button, "click", [&] { button->click(); });
+    if (pressOnInspector_) {
+        pressOnInspector_ = false;
+        pointerMoved(p);
+        return;
     }
-    if (pressedDropdown_ && hit.dropdown == pressedDropdown_) {
-        if (auto* d = static_cast<Dropdown*>(engine_.component(hit.dropdown)))
-            engine_.call(*d, "show", [&] { d->isExpanded() ? d->hide() : d->show(); });
-    }
-    if (pressedList_ && hit.dropdownList == pressedList_ && hit.option == pressedOption_ && hit.option >= 0) {
-        if (auto* d = static_cast<Dropdown*>(engine_.component(hit.dropdownList)))
-            engine_.call(*d, "select", [&] {
-                d->setValue(hit.option);
-                d->hide();
-            });
-    }
+    pointer_.position = p;
+    finger_.lift(p);
     pointer_.pressed = {};
-    pressedDropdown_ = pressedList_ = {};
-    pressedOption_ = -1;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -287,7 +299,7 @@ void GameWindow::afterFrame(double frameSeconds) {
 void GameWindow::drawFrameTimes() {
     std::vector<double> times(frameTimes_.begin(), frameTimes_.end());
     double last = times.empty() ? 0.0 : times.back();
-    double median = percentile(times, 0.5), p99 = percentile(times, 0.99);
+    double median = app::percentile(times, 0.5), p99 = app::percentile(times, 0.99);
     std::vector<float> ms;
     for (double t : times) ms.push_back(static_cast<float>(t * 1000.0));
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
@@ -313,9 +325,13 @@ void GameWindow::render() {
     scene_->draw(engine_, framebuffer);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    feedImGuiMouse();
     ImGui::NewFrame();
     ui_->draw(engine_, glm::vec2(size()), pointer_);
+    if (ui_->toolFont()) ImGui::PushFont(ui_->toolFont());
     if (overlay_) drawFrameTimes();
+    if (inspectorOpen_) inspector_->draw();
+    if (ui_->toolFont()) ImGui::PopFont();
     ImGui::Render();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, framebuffer.x, framebuffer.y);

@@ -12,7 +12,9 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/input/input.h"
 #include "platform/services/app_services.h"
+#include "truant/recorder.h"
 #include "truant/window/asset_files.h"
 #include "truant/window/ui_layer.h"
 
@@ -27,6 +29,7 @@ namespace truant::window {
 
 class Audio;
 class GpuAssets;
+class Inspector;
 class SceneRenderer;
 
 struct WindowOptions {
@@ -35,6 +38,7 @@ struct WindowOptions {
     bool vsync = true;
     bool mute = false;
     bool interactive = true;  // false: a script drives the game; the player's input is ignored
+    bool inspector = false;   // F1 opens the inspector (truant play, in a build that has it)
     std::filesystem::path assets;
 };
 
@@ -63,7 +67,16 @@ public:
     std::vector<unsigned char> capture(glm::ivec2& size);
     glm::ivec2 size() const;
     bool soundOpen() const;
+    const Audio& audio() const { return *audio_; }
     void setFrameTimeShown(bool shown) { overlay_ = shown; }
+    // What the player does from now on is written to `recorder` (null: not recorded).
+    void setRecorder(app::Recorder* recorder) {
+        recorder_ = recorder;
+        finger_.setRecorder(recorder);
+    }
+    // The inspector, when the window has one (WindowOptions::inspector).
+    Inspector* inspector() { return inspector_.get(); }
+    bool inspectorOpen() const { return inspectorOpen_; }
 
     // The device, as the game asks for it.
     void setOrientation(ScreenOrientation o) override;
@@ -75,9 +88,12 @@ private:
     void render();
     void drawFrameTimes();
     void handle(const SDL_Event& event);
+    void handleKey(const SDL_Event& event);
     void pointerDown(glm::vec2 p);
     void pointerUp(glm::vec2 p);
     void pointerMoved(glm::vec2 p);
+    void trackImGuiMouse(const SDL_Event& event);
+    void feedImGuiMouse();
 
     Engine& engine_;
     WindowOptions options_;
@@ -89,12 +105,18 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiLayer> ui_;
     std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Inspector> inspector_;
+    bool inspectorOpen_ = false;
+    app::Recorder* recorder_ = nullptr;
+    app::PlayerFinger finger_;
     PointerState pointer_;
-    ComponentId draggedJoystick_;
-    ComponentId heldPedal_;
-    ScreenRect joystickArea_;
-    ComponentId pressedDropdown_, pressedList_;
-    int pressedOption_ = -1;
+    bool pressOnInspector_ = false;  // the button went down on the inspector, not the game
+    std::vector<Key> keysDown_;      // keys the game was told are down
+    // The mouse as Dear ImGui sees it, from the window's events: a press and a release
+    // between two frames still count as a click.
+    glm::vec2 imguiMouse_{-1e9f};
+    bool imguiButtons_[3] = {false, false, false};
+    bool imguiPressed_[3] = {false, false, false};
     bool overlay_ = false;
     bool prefetching_ = true;
     std::deque<double> frameTimes_;

@@ -15,8 +15,11 @@
 #include "truant/cli.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"
+#include "truant/playtest_script.h"
+#include "truant/recorder.h"
 #include "truant/trace.h"
 #include "truant/window/game_window.h"
+#include "truant/window/play_session.h"
 #include "truant/window/window_front_end.h"
 
 namespace truant::window {
@@ -27,8 +30,9 @@ namespace {
 
 struct PlayOptions {
     WindowOptions window;
-    std::optional<std::string> scene, dataDir, assets, trace, script, screenshotDir;
+    std::optional<std::string> scene, dataDir, assets, trace, script, screenshotDir, record, seed;
     std::optional<double> seconds;
+    uint64_t seedValue = 0;
 };
 
 bool parseSize(const std::string& text, glm::ivec2& size) {
@@ -47,8 +51,8 @@ bool parseSize(const std::string& text, glm::ivec2& size) {
 
 bool parse(const std::vector<std::string>& args, PlayOptions& o, std::ostream& err) {
     const std::vector<std::string> flags = {"fullscreen", "mute", "no-vsync", "frame-times"};
-    const std::vector<std::string> valued = {"size",  "scene",  "seconds", "data-dir",
-                                             "trace", "assets", "script",  "screenshot-dir"};
+    const std::vector<std::string> valued = {"size",   "scene",  "seconds",        "data-dir", "trace",
+                                             "assets", "script", "screenshot-dir", "record",   "seed"};
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
         if (a.rfind("--", 0) != 0) {
@@ -92,8 +96,9 @@ bool parse(const std::vector<std::string>& args, PlayOptions& o, std::ostream& e
         } else if (name == "seconds") {
             char* end = nullptr;
             double s = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end || !std::isfinite(s) || s < 0) {
-                err << "truant play: --seconds must be a number of seconds, not \"" << value << "\"\n";
+            if (value.empty() || *end || !std::isfinite(s) || s < 0 || s > app::kLongestRunSeconds) {
+                err << "truant play: --seconds must be a number of seconds from 0 to "
+                    << formatNumber(app::kLongestRunSeconds) << ", not \"" << value << "\"\n";
                 return false;
             }
             o.seconds = s;
@@ -109,10 +114,23 @@ bool parse(const std::vector<std::string>& args, PlayOptions& o, std::ostream& e
             o.script = value;
         } else if (name == "screenshot-dir") {
             o.screenshotDir = value;
+        } else if (name == "record") {
+            o.record = value;
+        } else if (name == "seed") {
+            if (!playtest::parseSeed(value, o.seedValue)) {
+                err << "truant play: --seed must be a whole number from 0 to 18446744073709551615, not \"" << value
+                    << "\"\n";
+                return false;
+            }
+            o.seed = value;
         }
     }
     if (o.screenshotDir && !o.script) {
         err << "truant play: --screenshot-dir goes with --script\n";
+        return false;
+    }
+    if (o.script && o.record) {
+        err << "truant play: --record and --script do not go together (a script is already written)\n";
         return false;
     }
     if (o.script && o.scene) {
@@ -134,11 +152,13 @@ int runHeadless(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     };
     if (o.script) {
         args.push_back("test");
+        pass("seed", o.seed);
         pass("data-dir", o.dataDir);
         pass("assets", o.assets);
         args.push_back(*o.script);
     } else {
         args = {"run", "--seconds", formatNumber(o.seconds.value_or(30.0))};
+        pass("seed", o.seed);
         pass("scene", o.scene);
         pass("data-dir", o.dataDir);
         pass("assets", o.assets);
@@ -161,6 +181,7 @@ int playScript(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     if (o.dataDir) options.dataDir = fs::path(*o.dataDir);
+    if (o.seed) options.seed = o.seedValue;
     WindowOptions windowOptions = o.window;
     windowOptions.assets = options.assetsDir;
     std::ofstream traceFile;
@@ -190,6 +211,15 @@ int playScript(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
 }
 
+// The word a recording loads its scene by: the name, or the file relative to the recording.
+std::string sceneWord(const PlayOptions& o, const std::string& name) {
+    if (!o.scene || !o.scene->ends_with(".json")) return name;
+    std::error_code ec;
+    fs::path folder = fs::absolute(fs::path(*o.record), ec).parent_path();
+    fs::path file = fs::proximate(fs::absolute(*o.scene, ec), folder, ec);
+    return ec ? fs::absolute(*o.scene).string() : file.generic_string();
+}
+
 int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, bool showFrameTimes) {
     fs::path assets = app::findAssetsDir(o.assets ? std::optional<fs::path>(*o.assets) : std::nullopt);
     if (o.assets && assets.empty()) {
@@ -200,7 +230,7 @@ int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, boo
         err << "truant play: no assets folder (give --assets DIR or set TRUANT_ASSETS)\n";
         return 1;
     }
-    std::ofstream traceFile;
+    std::ofstream traceFile, recordFile;
     if (o.trace) {
         traceFile.open(*o.trace, std::ios::binary | std::ios::trunc);
         if (!traceFile) {
@@ -208,8 +238,16 @@ int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, boo
             return 1;
         }
     }
+    if (o.record) {
+        recordFile.open(*o.record, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            err << "truant play: cannot write the recording to " << *o.record << "\n";
+            return 1;
+        }
+    }
     Log::setEchoToStderr(true);
     Engine engine;
+    if (o.seed) engine.random().setSeed(o.seedValue);
     if (std::string problem = engine.settings().open(o.dataDir ? fs::path(*o.dataDir) : Settings::defaultFolder());
         !problem.empty()) {
         err << "truant play: " << problem << "\n";
@@ -239,26 +277,29 @@ int playInWindow(const PlayOptions& o, std::ostream& out, std::ostream& err, boo
     }
     WindowOptions windowOptions = o.window;
     windowOptions.assets = assets;
+    windowOptions.inspector = kInspectorBuilt;
     GameWindow window(engine, windowOptions);
     window.setFrameTimeShown(showFrameTimes);
+    // A recording's frames are of one fixed time, so that its replay runs the same frames.
+    SessionOptions session;
+    session.seconds = o.seconds;
+    std::unique_ptr<app::Recorder> recorder;
+    if (o.record) {
+        session.frameTime = 1.0 / 60.0;
+        recorder = std::make_unique<app::Recorder>(engine, recordFile);
+        recorder->start(sceneWord(o, name), *session.frameTime, engine.random().seed());
+    }
     if (!engine.scenes().loadNow(name)) {
         err << "truant play: scene \"" << name << "\" could not be loaded\n";
         return 1;
     }
-    using Clock = std::chrono::steady_clock;
-    double played = 0.0;
-    window.present();
-    auto last = Clock::now();
-    while (window.pumpEvents() && !engine.device().quitRequested()) {
-        auto now = Clock::now();
-        // A long stall (the window dragged, the machine busy) counts as a quarter second.
-        double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
-        last = now;
-        engine.frame(dt);
-        window.afterFrame(dt);
-        window.present();
-        played += dt;
-        if (o.seconds && played >= *o.seconds) break;
+    PlaySession play(engine, window, recorder.get(), session);
+    // The trace file follows the play as it goes, so that it can be watched.
+    while (play.step())
+        if (o.trace) traceFile.flush();
+    if (recorder) {
+        recorder->finish();
+        out << "truant play: recorded " << recorder->frames() << " frames to " << *o.record << "\n";
     }
     return 0;
 }
@@ -269,6 +310,10 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     PlayOptions o;
     if (!parse(args, o, err)) return 2;
     if (!displayPresent()) {
+        if (o.record) {
+            err << "truant play: no display (DISPLAY and WAYLAND_DISPLAY are not set), so there is no play to record\n";
+            return 1;
+        }
         err << "truant play: no display (DISPLAY and WAYLAND_DISPLAY are not set), so the game runs headless\n";
         return runHeadless(o, out, err);
     }
@@ -276,6 +321,10 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (o.script) return playScript(o, out, err);
         return playInWindow(o, out, err, hasFlag(args, "frame-times"));
     } catch (const WindowUnavailable& e) {
+        if (o.record) {
+            err << "truant play: no window: " << e.what() << ", so there is no play to record\n";
+            return 1;
+        }
         err << "truant play: no window: " << e.what() << ", so the game runs headless\n";
         return runHeadless(o, out, err);
     }

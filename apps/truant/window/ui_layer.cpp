@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kGameFont = "fonts/DejaVuSans-Bold.ttf";
 constexpr float kSmallFontPixels = 28.0f;
 constexpr float kLargeFontPixels = 64.0f;
+constexpr float kToolFontPixels = 15.0f;
 
 glm::vec4 toVec(Color c) { return glm::vec4(c.r, c.g, c.b, c.a) / 255.0f; }
 ImU32 toImColor(glm::vec4 c) {
@@ -81,11 +82,13 @@ bool UiLayer::loadFonts(Engine& engine) {
         if (const auto* bytes = readFont(files_.resolve(kGameFont), error, fontData_)) {
             small_ = addFont(*bytes, kSmallFontPixels);
             large_ = addFont(*bytes, kLargeFontPixels);
+            tool_ = addFont(*bytes, kToolFontPixels);
         } else {
             files_.broken("use the font", kGameFont, nullptr, error, "texts use the built-in font");
             ImFontConfig config;
             config.SizePixels = kSmallFontPixels;
             small_ = large_ = atlas.AddFontDefault(&config);
+            tool_ = atlas.AddFontDefault();
         }
     }
     // Fonts the scene's texts name, loaded the frame after they first appear; looked for
@@ -119,127 +122,17 @@ ImFont* UiLayer::fontFor(const Text& text) {
     return nullptr;
 }
 
-// ---------------------------------------------------------------- layout
-
-void UiLayer::addCanvas(Engine& engine, GameObject& o, glm::vec2 screen, float scale, std::vector<Widget>& out,
-                        std::vector<Widget>& popups) {
-    if (!o.activeInHierarchy()) return;
-    if (auto canvas = o.getComponent<Canvas>(); canvas && !canvas->enabled()) return;
-    if (auto rectTransform = o.getComponent<RectTransform>()) {
-        ScreenRect rect = rectTransform->screenRect(screen);
-        auto add = [&](Kind kind, Component& c) { out.push_back({kind, c.id(), rect, rect, scale}); };
-        auto joystick = o.getComponent<Joystick>();
-        if (auto dropdown = o.getComponent<Dropdown>(); dropdown && dropdown->enabled()) {
-            add(Kind::DropdownBox, *dropdown);
-            if (dropdown->isExpanded()) popups.push_back({Kind::DropdownList, dropdown->id(), rect, rect, scale});
-        }
-        if (auto image = o.getComponent<Image>(); image && image->enabled() && !joystick) add(Kind::Image, *image);
-        if (auto minimap = o.getComponent<Minimap>(); minimap && minimap->enabled()) add(Kind::Minimap, *minimap);
-        if (joystick && joystick->enabled()) {
-            Widget w{Kind::Joystick, joystick->id(), rect, rect, scale};
-            Transform* up = o.transform().parent();
-            if (auto area = up ? up->gameObject().getComponent<RectTransform>() : Ref<RectTransform>())
-                w.area = area->screenRect(screen);
-            else
-                w.area = {rect.min - rect.size * 0.5f, rect.size * 2.0f};
-            out.push_back(w);
-        }
-        if (auto text = o.getComponent<Text>(); text && text->enabled() && !text->text.empty()) add(Kind::Text, *text);
-    }
-    for (ObjectId child : o.transform().children())
-        if (GameObject* c = engine.object(child)) addCanvas(engine, *c, screen, scale, out, popups);
-}
-
-std::vector<UiLayer::Widget> UiLayer::layout(Engine& engine, glm::vec2 screen) {
-    std::vector<Widget> out;
-    std::function<void(GameObject&)> find = [&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (auto canvas = o.getComponent<Canvas>()) {
-            if (!canvas->enabled()) return;
-            auto scaler = o.getComponent<CanvasScaler>();
-            float scale = scaler ? scaler->scaleFactor(screen) : RectTransform::scaleFactor(screen);
-            std::vector<Widget> popups;
-            addCanvas(engine, o, screen, scale, out, popups);
-            // An open list is drawn over the rest of its canvas.
-            out.insert(out.end(), popups.begin(), popups.end());
-            return;
-        }
-        for (ObjectId child : o.transform().children())
-            if (GameObject* c = engine.object(child)) find(*c);
-    };
-    for (ObjectId root : engine.roots())
-        if (GameObject* o = engine.object(root)) find(*o);
-    return out;
-}
-
-std::vector<ScreenRect> UiLayer::optionRects(const Widget& list, size_t count) {
-    std::vector<ScreenRect> rows;
-    float height = std::max(list.rect.size.y * 0.8f, 1.0f);
-    for (size_t i = 0; i < count; ++i)
-        rows.push_back({{list.rect.min.x, list.rect.min.y + list.rect.size.y + height * static_cast<float>(i)},
-                        {list.rect.size.x, height}});
-    return rows;
-}
-
-// ---------------------------------------------------------------- hit testing
-
-Hit UiLayer::hitTest(Engine& engine, glm::vec2 screen, glm::vec2 point) {
-    Hit hit;
-    std::vector<Widget> widgets = layout(engine, screen);
-    for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
-        Component* c = engine.component(w->component);
-        if (!c) continue;
-        if (w->kind == Kind::DropdownList) {
-            auto& dropdown = static_cast<Dropdown&>(*c);
-            auto rows = optionRects(*w, dropdown.options.size());
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].contains(point)) {
-                    hit.anything = true;
-                    hit.dropdownList = dropdown.id();
-                    hit.option = static_cast<int>(i);
-                    return hit;
-                }
-            continue;
-        }
-        const ScreenRect& area = w->kind == Kind::Joystick ? w->area : w->rect;
-        if (!area.contains(point)) continue;
-        hit.anything = true;
-        if (w->kind == Kind::Joystick) {
-            hit.joystick = c->id();
-            hit.joystickArea = w->area;
-            return hit;
-        }
-        // The nearest button or dropdown on the widget's object or above it, within its canvas.
-        for (GameObject* o = &c->gameObject(); o;) {
-            if (auto button = o->getComponent<Button>()) {
-                hit.button = button->id();
-                if (auto pedal = o->getComponent<VehiclePedal>()) hit.pedal = pedal->id();
-                return hit;
-            }
-            if (auto dropdown = o->getComponent<Dropdown>()) {
-                hit.dropdown = dropdown->id();
-                return hit;
-            }
-            if (o->getComponent<Canvas>()) break;
-            Transform* up = o->transform().parent();
-            o = up ? &up->gameObject() : nullptr;
-        }
-        return hit;
-    }
-    return hit;
-}
-
 // ---------------------------------------------------------------- drawing
 
 void UiLayer::draw(Engine& engine, glm::vec2 screen, const PointerState& pointer) {
     list_ = ImGui::GetBackgroundDrawList();
-    Hit hover = pointer.over ? hitTest(engine, screen, pointer.position) : Hit{};
-    std::vector<Widget> widgets = layout(engine, screen);
+    std::vector<Widget> widgets = app::layoutWidgets(engine, screen);
+    app::Hit hover = pointer.over ? app::hitTest(engine, widgets, pointer.position) : app::Hit{};
     for (const Widget& w : widgets) {
         Component* c = engine.component(w.component);
         if (!c) continue;
         switch (w.kind) {
-            case Kind::Image: {
+            case app::WidgetKind::Image: {
                 // Tints follow the pointer: highlighted over the topmost button, pressed while held on it.
                 auto button = c->gameObject().getComponent<Button>();
                 bool hovered = button && hover.button == button->id();
@@ -248,19 +141,19 @@ void UiLayer::draw(Engine& engine, glm::vec2 screen, const PointerState& pointer
                 drawImage(w, tinted);
                 break;
             }
-            case Kind::Text:
+            case app::WidgetKind::Text:
                 drawText(w);
                 break;
-            case Kind::DropdownBox:
+            case app::WidgetKind::DropdownBox:
                 drawDropdown(w, pointer);
                 break;
-            case Kind::DropdownList:
+            case app::WidgetKind::DropdownList:
                 drawDropdownList(w, pointer);
                 break;
-            case Kind::Joystick:
+            case app::WidgetKind::Joystick:
                 drawJoystick(w);
                 break;
-            case Kind::Minimap:
+            case app::WidgetKind::Minimap:
                 drawMinimap(engine, w);
                 break;
         }
@@ -402,7 +295,7 @@ void UiLayer::drawDropdown(const Widget& w, const PointerState& pointer) {
 
 void UiLayer::drawDropdownList(const Widget& w, const PointerState& pointer) {
     auto* dropdown = static_cast<Dropdown*>(Engine::current().component(w.component));
-    auto rows = optionRects(w, dropdown->options.size());
+    auto rows = app::dropdownOptionRects(w, dropdown->options.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const ScreenRect& r = rows[i];
         bool selected = static_cast<int>(i) == dropdown->value();

@@ -5,7 +5,8 @@
 // Minimap; then the immediate-mode labels. Dear ImGui's draw lists do the drawing; the
 // scene's layout decides where everything is.
 //
-// The same walk answers what the pointer is over, so a press lands on what is drawn on top.
+// The layout is the one a finger presses (truant/screen_widgets.h), so a press lands on
+// what is drawn on top.
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/ui/widgets.h"
+#include "truant/screen_widgets.h"
 #include "truant/window/asset_files.h"
 #include "truant/window/gpu_assets.h"
 #include "truant/window/scene_renderer.h"
@@ -36,18 +38,6 @@ struct PointerState {
     ComponentId pressed;  // the Button held down, if any
 };
 
-// What is under a point, topmost first.
-struct Hit {
-    ComponentId button;    // a Button on the widget or above it on its canvas
-    ComponentId pedal;     // a vehicle pedal there: held while the pointer is down on it
-    ComponentId dropdown;  // a Dropdown's box
-    ComponentId dropdownList;
-    int option = -1;       // an option of an open dropdown's list
-    ComponentId joystick;  // the joystick's area
-    ScreenRect joystickArea;
-    bool anything = false;  // something drawn is there (it takes the press)
-};
-
 class UiLayer {
 public:
     UiLayer(GpuAssets& gpu, AssetFiles& files, SceneRenderer& scene);
@@ -55,22 +45,13 @@ public:
     // Adds the game's own font and the fonts the scenes name to ImGui's atlas; call before
     // a frame begins. Returns true when the atlas changed and must be uploaded again.
     bool loadFonts(Engine& engine);
+    // The font of the tools drawn over the game (the inspector, the frame times).
+    ImFont* toolFont() const { return tool_; }
     // Draws into ImGui's background draw list, between NewFrame and Render.
     void draw(Engine& engine, glm::vec2 screen, const PointerState& pointer);
-    Hit hitTest(Engine& engine, glm::vec2 screen, glm::vec2 point);
 
 private:
-    enum class Kind { Image, Text, DropdownBox, DropdownList, Joystick, Minimap };
-    struct Widget {
-        Kind kind;
-        ComponentId component;
-        ScreenRect rect;
-        ScreenRect area;  // joystick: the circle it moves in
-        float scale;      // the canvas's scale on this screen
-    };
-    std::vector<Widget> layout(Engine& engine, glm::vec2 screen);
-    void addCanvas(Engine& engine, GameObject& o, glm::vec2 screen, float scale, std::vector<Widget>& out,
-                   std::vector<Widget>& popups);
+    using Widget = app::ScreenWidget;
     void drawImage(const Widget& w, const PointerState& pointer);
     void drawImage(Image* image, ScreenRect rect, const PointerState& pointer);
     void drawText(const Widget& w);
@@ -81,14 +62,14 @@ private:
     void drawString(const std::string& text, ScreenRect rect, float size, ImU32 color, TextAlignment alignment,
                     ImFont* font);
     ImFont* fontFor(const Text& text);
-    static std::vector<ScreenRect> optionRects(const Widget& list, size_t count);
 
     GpuAssets& gpu_;
     AssetFiles& files_;
     SceneRenderer& scene_;
     ImDrawList* list_ = nullptr;
-    ImFont* small_ = nullptr;               // the game's font for small sizes
-    ImFont* large_ = nullptr;               // and for large ones
+    ImFont* small_ = nullptr;  // the game's font for small sizes
+    ImFont* large_ = nullptr;  // and for large ones
+    ImFont* tool_ = nullptr;
     std::map<std::string, ImFont*> fonts_;  // by file; null when it did not load
     std::vector<std::unique_ptr<std::vector<unsigned char>>> fontData_;
     std::pair<std::string, size_t> fontsLookedFor_{"", static_cast<size_t>(-1)};

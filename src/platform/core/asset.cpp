@@ -2,7 +2,7 @@
 
 namespace truant {
 
-AssetId AssetLibrary::addShared(std::string name, std::unique_ptr<AssetBase> asset) {
+AssetId AssetLibrary::addShared(const std::string& name, std::unique_ptr<AssetBase> asset) {
     if (auto it = shared_.find(name); it != shared_.end()) remove(it->second);
     AssetId id = addUnnamed(name, std::move(asset));
     shared_[name] = id;

@@ -30,7 +30,7 @@ class AssetLibrary {
 public:
     explicit AssetLibrary(uint32_t engine = 0) : table_(engine) {}  // `engine` tags the ids
     // A shared asset, kept for the whole run; replaces one of the same name.
-    AssetId addShared(std::string name, std::unique_ptr<AssetBase> asset);
+    AssetId addShared(const std::string& name, std::unique_ptr<AssetBase> asset);
     // An asset not yet visible by name: a scene being built holds these until it
     // becomes active (see setSceneAssets).
     AssetId addUnnamed(std::string name, std::unique_ptr<AssetBase> asset);

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "platform/core/printable.h"
+
 namespace truant {
 
-std::vector<Log::Entry>& Log::sinks() {
-    static std::vector<Entry> s;
-    return s;
+Signal<LogLevel, const std::string&>& Log::lines() {
+    // Never destroyed: lines may still be written while the program's statics go.
+    static auto* sinks = new Signal<LogLevel, const std::string&>("log sink");
+    return *sinks;
 }
 
 bool& Log::echo() {
@@ -16,21 +19,9 @@ bool& Log::echo() {
 
 void Log::write(LogLevel level, std::string_view line) {
     std::string text(line);
-    if (echo()) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
-    // A sink may add or remove sinks; iterate over a copy.
-    auto current = sinks();
-    for (auto& e : current) e.sink(level, text);
-}
-
-int Log::addSink(Sink sink) {
-    static int next = 1;
-    sinks().push_back({next, std::move(sink)});
-    return next++;
-}
-
-void Log::removeSink(int token) {
-    auto& s = sinks();
-    std::erase_if(s, [&](const Entry& e) { return e.token == token; });
+    // Names in a line may come from files: a terminal sees them escaped.
+    if (echo()) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), printable(text).c_str());
+    lines().raise(level, text);
 }
 
 void Log::setEchoToStderr(bool e) { echo() = e; }

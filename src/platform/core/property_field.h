@@ -44,6 +44,7 @@ FieldInfo readOnlyInfo(const char* name) {
     FieldInfo f;
     f.name = name;
     f.typeName = Traits::typeName();
+    f.workedOut = true;
     f.read = [name](void*, const json&, ReadContext& ctx, const std::string& path) {
         ctx.error(path, std::string(name) + " is worked out at run time and cannot be set");
         return false;

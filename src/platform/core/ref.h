@@ -51,6 +51,7 @@ public:
     // Copying keeps the label of the field that is assigned to: a Ref field stays
     // named after the field whatever is stored in it.
     Ref(const Ref& other) = default;
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copying one id onto itself changes nothing
     Ref& operator=(const Ref& other) {
         id_ = other.id_;
         return *this;
@@ -105,6 +106,7 @@ public:
     Asset(AssetId id) : id_(id) {}                          // NOLINT
     Asset(T* a) : id_(a ? detail::idOf(*a) : AssetId{}) {}  // NOLINT
     Asset(const Asset& other) = default;
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copying one id onto itself changes nothing
     Asset& operator=(const Asset& other) {
         id_ = other.id_;
         return *this;

@@ -1,6 +1,7 @@
 #include "platform/core/registry.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <stdexcept>
 
@@ -51,32 +52,57 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
 }
 
 namespace {
-size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
+
+// Longer names get no hint: nobody mistypes a name that long, and the distance would cost
+// the product of the lengths.
+constexpr size_t kLongestHintedName = 64;
+
+// Names fold to lower case in ASCII only: bytes of other characters compare as they are.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The edit distance of `name` (at most kLongestHintedName bytes) and `candidate`, or
+// something above `limit` as soon as it is sure to be above it.
+size_t editDistance(const std::string& name, const std::string& candidate, size_t limit) {
+    std::array<size_t, kLongestHintedName + 1> rows[2];
+    size_t* prev = rows[0].data();
+    size_t* cur = rows[1].data();
+    const size_t n = name.size();
+    for (size_t j = 0; j <= n; ++j) prev[j] = j;
+    for (size_t i = 1; i <= candidate.size(); ++i) {
         cur[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
+        size_t rowBest = cur[0];
+        const char c = asciiLower(candidate[i - 1]);
+        for (size_t j = 1; j <= n; ++j) {
+            size_t sub = prev[j - 1] + (c == asciiLower(name[j - 1]) ? 0 : 1);
+            cur[j] = std::min(std::min(prev[j], cur[j - 1]) + 1, sub);
+            rowBest = std::min(rowBest, cur[j]);
         }
+        // Later rows never go below this row's best.
+        if (rowBest > limit) return limit + 1;
         std::swap(prev, cur);
     }
-    return prev[b.size()];
+    return prev[n];
 }
+
 }  // namespace
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates) {
+    if (name.size() > kLongestHintedName) return "";
+    // The first of the nearest names, if any is near enough.
     const std::string* best = nullptr;
-    size_t bestDistance = 0;
+    size_t bestDistance = std::max<size_t>(3, name.size() / 2) + 1;
     for (auto& c : candidates) {
-        size_t d = editDistance(name, c);
-        if (!best || d < bestDistance) {
+        // The distance is at least the difference of the lengths.
+        size_t gap = c.size() > name.size() ? c.size() - name.size() : name.size() - c.size();
+        if (gap >= bestDistance) continue;
+        size_t d = editDistance(name, c, bestDistance - 1);
+        if (d < bestDistance) {
             best = &c;
             bestDistance = d;
+            if (d == 0) break;
         }
     }
-    if (!best || bestDistance > std::max<size_t>(3, name.size() / 2)) return "";
+    if (!best) return "";
     return " (did you mean \"" + *best + "\"?)";
 }
 

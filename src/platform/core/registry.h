@@ -20,6 +20,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/handle.h"
+#include "platform/core/printable.h"
 #include "platform/core/ref.h"
 
 namespace truant {
@@ -38,8 +39,9 @@ struct ReadContext {
     // Resolve an asset by name; null when there is none.
     std::function<AssetId(const std::string&)> assetByName;
 
+    // Names from the file are shown with their control characters and bad bytes escaped.
     void error(const std::string& path, const std::string& message) {
-        errors.push_back(file + ": " + (path.empty() ? "/" : path) + ": " + message);
+        errors.push_back(printable(file + ": " + (path.empty() ? "/" : path) + ": " + message));
     }
 };
 
@@ -108,6 +110,7 @@ std::string objectPath(ObjectId id);
 struct FieldInfo {
     std::string name;
     std::string typeName;
+    bool workedOut = false;  // the component works it out itself: read, never set (property_field.h)
     std::function<bool(void*, const json&, ReadContext&, const std::string&)> read;
     std::function<json(const void*)> write;
     std::function<json()> schema;

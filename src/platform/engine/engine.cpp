@@ -8,19 +8,16 @@
 namespace truant {
 
 Engine::Engine()
-    : scenes_(std::make_unique<SceneManager>(*this)), device_([this](const std::string& event) { trace(event); }) {
-    logToken_ = Log::addSink(
-        [this](LogLevel level, const std::string& line) { trace(std::string(logLevelName(level)) + " " + line); });
-}
+    : scenes_(std::make_unique<SceneManager>(*this)),
+      device_([this](const std::string& event) { trace(event); }, settings_) {}
 
 Engine::~Engine() {
     // Whoever listened to the trace may be gone already; the teardown is not traced.
-    traceSinks_.clear();
+    trace_.close();
     // The scene goes first, with its notifications, while every service is still there;
     // the store is saved after it, with whatever those hooks wrote.
     clearScene();
     settings_.save();
-    Log::removeSink(logToken_);
     scenes_.reset();
     // The scene's components have left the modules' worlds; the worlds go now.
     modules_.clear();
@@ -207,21 +204,6 @@ void Engine::frame(double realDeltaSeconds) {
     scenes_->endOfFrame();
     settings_.saveIfDue();
     inFrame_ = false;
-}
-
-// ---------------------------------------------------------------- trace
-
-int Engine::addTraceSink(TraceSink sink) {
-    traceSinks_.push_back({nextTraceToken_, std::move(sink)});
-    return nextTraceToken_++;
-}
-
-void Engine::removeTraceSink(int token) {
-    std::erase_if(traceSinks_, [&](const TraceEntry& e) { return e.token == token; });
-}
-
-void Engine::trace(const std::string& event) {
-    for (size_t i = 0; i < traceSinks_.size(); ++i) traceSinks_[i].sink(clock_.frameCount, clock_.unscaledTime, event);
 }
 
 }  // namespace truant

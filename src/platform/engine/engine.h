@@ -18,6 +18,7 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
+#include "platform/core/trace.h"
 #include "platform/input/input.h"
 #include "platform/services/ads.h"
 #include "platform/services/app_services.h"
@@ -72,11 +73,9 @@ public:
     // Orientation, the pointer, opening an address, quitting: traced, then passed to the front end.
     Device& device() { return device_; }
 
-    // ---- trace: what the game did, for the runner and playtests ----
-    using TraceSink = std::function<void(uint64_t frame, double unscaledTime, const std::string& event)>;
-    int addTraceSink(TraceSink sink);
-    void removeTraceSink(int token);
-    void trace(const std::string& event);
+    // ---- trace: what the game did, for the runner and playtests (trace.h) ----
+    void trace(const std::string& event) { trace_.write(event); }
+    Trace::Events& onTrace() { return trace_.events(); }
 
     // ---- used by the scene manager ----
     // Tells the modules that a scene has loaded (after its objects were created).
@@ -117,13 +116,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     Device device_;
 
-    struct TraceEntry {
-        int token;
-        TraceSink sink;
-    };
-    std::vector<TraceEntry> traceSinks_;
-    int nextTraceToken_ = 1;
-    int logToken_ = 0;
+    Trace trace_{clock_};
 };
 
 inline Engine& engine() { return Engine::current(); }

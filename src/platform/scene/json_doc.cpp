@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/printable.h"
 #include "platform/core/registry.h"
 
 namespace truant::scenefiles {
@@ -13,7 +14,7 @@ using Kind = JsonValue::Kind;
 
 class JsonParser {
 public:
-    JsonParser(JsonDoc& doc, int maxDepth) : doc_(doc), s_(doc.text_), maxDepth_(maxDepth) {}
+    JsonParser(JsonDoc& doc, int maxDepth) : doc_(doc), s_(*doc.text_), maxDepth_(maxDepth) {}
 
     bool run(std::string& error) {
         doc_.nodes_.reserve(s_.size() / 16 + 16);
@@ -180,27 +181,6 @@ private:
         }
     }
 
-    // The length of a valid UTF-8 sequence at `i`, or 0.
-    size_t utf8Length(size_t i) const {
-        auto byte = [&](size_t k) { return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0u; };
-        unsigned c = byte(i);
-        auto cont = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
-        if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-        if (c >= 0xE0 && c <= 0xEF) {
-            unsigned c1 = byte(i + 1);
-            if (c == 0xE0 && c1 < 0xA0) return 0;
-            if (c == 0xED && c1 > 0x9F) return 0;  // surrogates
-            return cont(i + 1) && cont(i + 2) ? 3 : 0;
-        }
-        if (c >= 0xF0 && c <= 0xF4) {
-            unsigned c1 = byte(i + 1);
-            if (c == 0xF0 && c1 < 0x90) return 0;
-            if (c == 0xF4 && c1 > 0x8F) return 0;
-            return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-        }
-        return 0;
-    }
-
     bool hex4(size_t at, uint32_t& out) {
         if (at + 4 > s_.size()) return fail(at, "invalid \\u escape; expected four hex digits");
         out = 0;
@@ -286,7 +266,9 @@ private:
                 continue;
             }
             size_t len = 1;
-            if (ch >= 0x80 && (len = utf8Length(pos_)) == 0) return fail(pos_, "invalid UTF-8 in a string");
+            uint32_t codePoint = 0;
+            if (ch >= 0x80 && (len = utf8Sequence(s_.substr(pos_), codePoint)) == 0)
+                return fail(pos_, "invalid UTF-8 in a string");
             if (decoded) decoded->append(s_.data() + pos_, len);
             pos_ += len;
         }
@@ -391,7 +373,7 @@ private:
 
 std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::string& error) {
     auto doc = std::unique_ptr<JsonDoc>(new JsonDoc());
-    doc->text_ = std::move(text);
+    doc->text_ = std::make_unique<const std::string>(std::move(text));
     JsonParser parser(*doc, maxDepth);
     if (!parser.run(error)) return nullptr;
     return doc;
@@ -399,13 +381,29 @@ std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::str
 
 // ---------------------------------------------------------------- values
 
-Kind JsonValue::kind() const { return doc_->nodes_[index_].kind; }
-bool JsonValue::asBool() const { return doc_->nodes_[index_].b; }
-std::string_view JsonValue::str() const { return doc_->nodes_[index_].text; }
-std::string_view JsonValue::key() const { return doc_->nodes_[index_].key; }
+const auto* JsonValue::node() const { return doc_ && index_ < doc_->nodes_.size() ? &doc_->nodes_[index_] : nullptr; }
+
+JsonValue::operator bool() const { return node() != nullptr; }
+
+Kind JsonValue::kind() const {
+    auto* n = node();
+    return n ? n->kind : Kind::Null;
+}
+bool JsonValue::asBool() const {
+    auto* n = node();
+    return n && n->kind == Kind::Bool && n->b;
+}
+std::string_view JsonValue::str() const {
+    auto* n = node();
+    return n ? n->text : std::string_view();
+}
+std::string_view JsonValue::key() const {
+    auto* n = node();
+    return n ? n->key : std::string_view();
+}
 size_t JsonValue::size() const {
     Kind k = kind();
-    return k == Kind::Array || k == Kind::Object ? doc_->nodes_[index_].count : 0;
+    return k == Kind::Array || k == Kind::Object ? node()->count : 0;
 }
 
 JsonValue::Iterator& JsonValue::Iterator::operator++() {
@@ -413,22 +411,28 @@ JsonValue::Iterator& JsonValue::Iterator::operator++() {
     return *this;
 }
 
+// An empty value's range is empty: both ends are {null, 0}.
 JsonValue::Iterator JsonValue::begin() const {
-    Kind k = kind();
-    return {doc_, k == Kind::Array || k == Kind::Object ? index_ + 1 : doc_->nodes_[index_].end};
+    auto* n = node();
+    if (!n) return {nullptr, 0};
+    return {doc_, n->kind == Kind::Array || n->kind == Kind::Object ? index_ + 1 : n->end};
 }
 
-JsonValue::Iterator JsonValue::end() const { return {doc_, doc_->nodes_[index_].end}; }
+JsonValue::Iterator JsonValue::end() const {
+    auto* n = node();
+    return n ? Iterator{doc_, n->end} : Iterator{nullptr, 0};
+}
 
 JsonValue JsonValue::find(std::string_view key) const {
-    if (!doc_ || !isObject()) return {};
+    if (!isObject()) return {};
     for (JsonValue member : *this)
         if (member.key() == key) return member;
     return {};
 }
 
 nlohmann::json JsonValue::toJson() const {
-    const auto& node = doc_->nodes_[index_];
+    if (!this->node()) return nullptr;
+    const auto& node = *this->node();
     switch (node.kind) {
         case Kind::Null:
             return nullptr;

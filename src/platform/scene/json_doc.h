@@ -19,9 +19,11 @@ class JsonValue {
 public:
     enum class Kind : uint8_t { Null, Bool, Int, Unsigned, Float, String, Array, Object };
 
+    // An empty value (a member that is absent) reads as null with no members, no text and
+    // no key; every call on it is safe. So is every call on a value of a moved-from document.
     JsonValue() = default;
     JsonValue(const JsonDoc* doc, uint32_t index) : doc_(doc), index_(index) {}
-    explicit operator bool() const { return doc_ != nullptr; }
+    explicit operator bool() const;  // false for an empty value
 
     Kind kind() const;
     bool isNull() const { return kind() == Kind::Null; }
@@ -56,19 +58,30 @@ public:
     std::string typeName() const;
 
 private:
+    const auto* node() const;  // null for an empty value
+
     const JsonDoc* doc_ = nullptr;
     uint32_t index_ = 0;
 };
 
+// Move-only: its values are views into its own text. A move keeps that text where it is,
+// so values of the new owner read the same; values taken from the old one read as empty.
 class JsonDoc {
 public:
     // Parses `text` (kept by the document). On failure, `error` receives "line L, column C: reason".
     static std::unique_ptr<JsonDoc> parse(std::string text, int maxDepth, std::string& error);
     JsonValue root() const { return {this, 0}; }
 
+    JsonDoc(const JsonDoc&) = delete;
+    JsonDoc& operator=(const JsonDoc&) = delete;
+    JsonDoc(JsonDoc&&) = default;
+    JsonDoc& operator=(JsonDoc&&) = default;
+    ~JsonDoc() = default;
+
 private:
     friend class JsonValue;
     friend class JsonParser;
+    JsonDoc() = default;
     struct Node {
         std::string_view key;
         std::string_view text;
@@ -82,8 +95,9 @@ private:
         uint32_t count = 0;
         JsonValue::Kind kind = JsonValue::Kind::Null;
     };
-    std::string text_;
-    std::deque<std::string> decoded_;  // strings that had escapes
+    // On the heap, so that a move leaves it in place (a short text would move with the string).
+    std::unique_ptr<const std::string> text_;
+    std::deque<std::string> decoded_;  // strings that had escapes; a deque's move keeps them in place
     std::vector<Node> nodes_;
 };
 

@@ -1,8 +1,9 @@
 #include "platform/scene/scene_file_builder.h"
 
 #include <algorithm>
-#include <fstream>
 
+#include "platform/core/printable.h"
+#include "platform/core/text_file.h"
 #include "platform/engine/engine.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -85,26 +86,17 @@ std::unique_ptr<JsonDoc> parseDoc(std::string text, const std::string& file, std
         // "line L, column C: reason" -> "file: line L, column C: malformed JSON: reason"
         size_t split = error.find(": ");
         if (split == std::string::npos) split = 0;
-        errors.push_back(file + ": " + error.substr(0, split) + (split ? ": " : "") +
-                         "malformed JSON: " + error.substr(split ? split + 2 : 0));
+        errors.push_back(printable(file + ": " + error.substr(0, split) + (split ? ": " : "") +
+                                   "malformed JSON: " + error.substr(split ? split + 2 : 0)));
     }
     return doc;
 }
 
 std::unique_ptr<JsonDoc> readDoc(const std::filesystem::path& file, std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        errors.push_back(file.string() + ": cannot read the file");
+    std::string text, reason;
+    if (!readTextFile(file, kMaxSceneFileBytes, text, reason)) {
+        errors.push_back(printable(file.string() + ": cannot read the file: " + reason));
         return nullptr;
-    }
-    std::string text;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<size_t>(in.gcount()));
     }
     return parseDoc(std::move(text), file.string(), errors);
 }

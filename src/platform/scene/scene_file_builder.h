@@ -23,6 +23,8 @@ namespace scenefiles {
 // The deepest JSON nesting a file may have. Deeper files are refused before parsing, so
 // nothing downstream recurses without bound.
 inline constexpr int kMaxNesting = 256;
+// Larger scene files are refused (the game's largest is a few hundred KiB).
+inline constexpr size_t kMaxSceneFileBytes = 64u << 20;
 // A file with more problems than this reports this many and stops looking.
 inline constexpr size_t kMaxErrors = 100;
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/core/printable.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
@@ -179,7 +180,7 @@ std::vector<std::string> registerSceneFile(Engine& engine, const std::filesystem
     if (!doc) return errors;
     JsonValue nameValue = doc->root().find("name");
     if (!nameValue || !nameValue.isString() || nameValue.str().empty()) {
-        errors.push_back(file.string() + ": /: a scene needs a \"name\" (a non-empty string)");
+        errors.push_back(printable(file.string() + ": /: a scene needs a \"name\" (a non-empty string)"));
         return errors;
     }
     std::string declared(nameValue.str());
@@ -210,8 +211,9 @@ std::vector<std::string> check(Engine& engine, const std::filesystem::path& file
             std::string declared;
             if (scene) sceneErrors = checkScene(engine, entry.file, std::move(scene), &declared, warnings);
             if (!declared.empty() && declared != entry.name)
-                errors.push_back(file.string() + ": " + entry.path + "/name: the build list calls the scene \"" +
-                                 entry.name + "\" but " + entry.file.string() + " names itself \"" + declared + "\"");
+                errors.push_back(printable(file.string() + ": " + entry.path +
+                                           "/name: the build list calls the scene \"" + entry.name + "\" but " +
+                                           entry.file.string() + " names itself \"" + declared + "\""));
             errors.insert(errors.end(), sceneErrors.begin(), sceneErrors.end());
         }
         return errors;

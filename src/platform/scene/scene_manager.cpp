@@ -56,7 +56,7 @@ SceneManager::~SceneManager() {
 void SceneManager::registerScene(const std::string& name, SceneSource source) { sources_[name] = std::move(source); }
 
 void SceneManager::registerBuilder(const std::string& name, std::function<void(SceneBuilder&)> build) {
-    registerScene(name, [build] { return std::make_unique<BuilderJob>(build); });
+    registerScene(name, [build = std::move(build)] { return std::make_unique<BuilderJob>(build); });
 }
 
 std::vector<std::string> SceneManager::names() const {
@@ -114,6 +114,8 @@ bool SceneManager::loadNow(const std::string& name) {
 
 void SceneManager::activate(Request& r) {
     engine_.clearScene();
+    // What the old scene stored is on disk before the new one starts.
+    engine_.settings().save();
     engine_.assets().setSceneAssets(r.job->takeAssets());
     active_ = r.name;
     engine_.attachToScene(r.job->takeRoots());

@@ -4,8 +4,6 @@
 
 namespace truant {
 
-Ads& Ads::instance() { return Engine::current().ads(); }
-
 void Ads::loadRewarded(int placement) { Engine::current().trace("ad load-rewarded " + std::to_string(placement)); }
 
 bool Ads::isRewardedReady(int placement) {
@@ -26,10 +24,6 @@ void Ads::showInterstitial(int placement) {
 
 void Ads::showNative() { Engine::current().trace("ad show-native"); }
 
-void Ads::onRewardedWatched(ComponentId owner, std::function<void()> handler) {
-    watched_.push_back({owner, std::move(handler)});
-}
-
 void Ads::setReady(int placement, bool ready) {
     if (ready)
         ready_.insert(placement);
@@ -37,12 +31,6 @@ void Ads::setReady(int placement, bool ready) {
         ready_.erase(placement);
 }
 
-void Ads::rewardedWatched() {
-    Engine& e = Engine::current();
-    std::erase_if(watched_, [&](const Handler& h) { return !e.component(h.owner); });
-    auto handlers = watched_;  // handlers may register more
-    for (auto& h : handlers)
-        if (Component* c = e.component(h.owner)) e.call(*c, "rewarded video watched", h.fn);
-}
+void Ads::rewardedWatched() { onRewardedWatched.raise(); }
 
 }  // namespace truant

@@ -5,16 +5,13 @@
 // configurable, and every request is traced ("ad show-interstitial 3").
 #include <functional>
 #include <set>
-#include <vector>
 
-#include "platform/core/handle.h"
+#include "platform/core/signal.h"
 
 namespace truant {
 
 class Ads {
 public:
-    static Ads& instance();  // the running game's one shared instance
-
     void loadRewarded(int placement);
     bool isRewardedReady(int placement);
     void showRewarded(int placement);
@@ -22,10 +19,9 @@ public:
     // A native advert panel came up ("ad show-native").
     void showNative();
 
-    // Handlers of "a rewarded video was watched to the end". A handler that belongs to a
-    // component is dropped once that component is removed, so it never reaches it.
-    void onRewardedWatched(ComponentId owner, std::function<void()> handler);
-    size_t watchedHandlerCount() const { return watched_.size(); }
+    // "A rewarded video was watched to the end". A listener that belongs to a component
+    // is dropped once that component is removed, so it never reaches it.
+    Signal<> onRewardedWatched{"rewarded video watched"};
 
     // --- the stand-in's controls (playtests: `ads ready P yes|no`, `ad watched`) ---
     void setReady(int placement, bool ready);
@@ -34,12 +30,7 @@ public:
     std::function<void(const char* kind, int placement)> present;
 
 private:
-    struct Handler {
-        ComponentId owner;
-        std::function<void()> fn;
-    };
     std::set<int> ready_;
-    std::vector<Handler> watched_;
 };
 
 }  // namespace truant

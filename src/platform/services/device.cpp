@@ -1,6 +1,8 @@
 #include "platform/services/device.h"
 
 #include "platform/core/log.h"
+#include "platform/core/printable.h"
+#include "platform/services/url.h"
 
 namespace truant {
 
@@ -22,11 +24,9 @@ void Device::setCursorLock(CursorLockMode mode) {
 }
 
 bool Device::openUrl(const std::string& address) {
-    auto startsWith = [&](std::string_view p) { return address.rfind(p, 0) == 0; };
-    bool bad = !(startsWith("http://") || startsWith("https://")) ||
-               address.find_first_of(" \t\r\n\"'<>\\`") != std::string::npos;
-    if (bad) {
-        Log::error("refused to open \"" + address + "\": only http and https addresses are opened");
+    if (!isOpenableAddress(address)) {
+        Log::error("refused to open \"" + printable(address) +
+                   "\": only well-formed http and https addresses with a host are opened");
         return false;
     }
     trace_("url " + address);
@@ -37,6 +37,8 @@ bool Device::openUrl(const std::string& address) {
 void Device::quit() {
     quitRequested_ = true;
     trace_("quit");
+    // The device may end the game without another frame: the store goes to disk first.
+    settings_.save();
     app_->quit();
 }
 

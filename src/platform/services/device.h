@@ -6,13 +6,15 @@
 #include <string>
 
 #include "platform/services/app_services.h"
+#include "platform/services/settings.h"
 
 namespace truant {
 
 class Device {
 public:
-    using Trace = std::function<void(const std::string& event)>;
-    explicit Device(Trace trace) : trace_(std::move(trace)) {}
+    using TraceLine = std::function<void(const std::string& event)>;
+    // Quitting writes `settings` first.
+    Device(TraceLine trace, Settings& settings) : trace_(std::move(trace)), settings_(settings) {}
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
@@ -24,13 +26,15 @@ public:
     void setOrientation(ScreenOrientation o);
     void setCursorVisible(bool visible);
     void setCursorLock(CursorLockMode mode);
-    // Opens an http or https address; anything else is refused with an error line.
+    // Opens a well-formed http or https address (isOpenableAddress); anything else is refused
+    // with an error line.
     bool openUrl(const std::string& address);
     void quit();
     bool quitRequested() const { return quitRequested_; }
 
 private:
-    Trace trace_;
+    TraceLine trace_;
+    Settings& settings_;
     HeadlessApp headlessApp_;
     AppServices* app_ = &headlessApp_;
     bool quitRequested_ = false;

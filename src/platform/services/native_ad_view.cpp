@@ -1,10 +1,10 @@
 #include "platform/services/native_ad_view.h"
 
-#include "platform/services/ads.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 
-void NativeAdView::onEnable() { Ads::instance().showNative(); }
+void NativeAdView::onEnable() { Engine::current().ads().showNative(); }
 
 REGISTER_COMPONENT(NativeAdView) {}
 

@@ -1,10 +1,17 @@
 #include "platform/services/settings.h"
 
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -71,7 +78,124 @@ bool sameValue(const Settings::Value& a, const Settings::Value& b) {
     return a == b;
 }
 
+std::string storeText(const std::map<std::string, Settings::Value>& values) {
+    json doc = json::object();
+    for (const auto& entry : values) doc[entry.first] = toJson(entry.second);
+    // A string that is not UTF-8 is written with replacement characters rather than
+    // failing the whole save.
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// Beyond this many keys changed in one frame, the whole store is handed over instead.
+constexpr size_t kMostKeysTracked = 32;
+
 }  // namespace
+
+// The writer thread. It keeps its own copy of the store, brought up to date by the changes
+// each hand-over brings, and writes that copy whole. Hand-overs that come while it is
+// writing wait in one merged set of changes, so however many frames changed the store in
+// the meantime, the next write is one write of the newest store.
+struct Settings::Writer {
+    using Change = std::optional<Value>;  // empty: the key was deleted
+    struct Outcome {
+        uint64_t version = 0;  // the store's version that was written
+        StoreFile::SaveResult result;
+        std::exception_ptr exception;
+    };
+
+    explicit Writer(const Settings& owner) : owner(owner), thread([this] { run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || requested != taken; });
+            if (requested == taken) return;  // stopping, and everything handed over is written
+            const uint64_t serial = requested;
+            Outcome outcome{pendingVersion, {}, nullptr};
+            std::map<std::string, Change> changes;
+            changes.swap(pending);
+            const bool everything = std::exchange(pendingEverything, false);
+            taken = serial;
+            StoreFile file = owner.storeFile();
+            lock.unlock();
+            try {
+                if (everything) copy.clear();
+                for (auto& [key, change] : changes) {
+                    if (change)
+                        copy.insert_or_assign(key, std::move(*change));
+                    else
+                        copy.erase(key);
+                }
+                outcome.result = file.save(storeText(copy));
+            } catch (...) {
+                outcome.exception = std::current_exception();
+            }
+            changes.clear();
+            lock.lock();
+            result = std::move(outcome);
+            finished.store(serial, std::memory_order_release);
+            done.notify_all();
+        }
+    }
+
+    const Settings& owner;
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    bool stop = false;
+    // Handed over and not yet taken by the thread: the changes, and whether the copy is
+    // to be emptied before they apply.
+    std::map<std::string, Change> pending;
+    bool pendingEverything = false;
+    uint64_t pendingVersion = 0;
+    uint64_t requested = 0;  // hand-overs so far
+    uint64_t taken = 0;      // the last hand-over the thread took
+    std::atomic<uint64_t> finished{0};
+    Outcome result;      // of the write that finished last
+    Values copy;         // the thread's own
+    std::thread thread;  // last: starts once everything above is there
+};
+
+Settings::Settings() = default;
+
+Settings::~Settings() { stopWriter(); }
+
+Settings::Settings(Settings&& other) noexcept { *this = std::move(other); }
+
+Settings& Settings::operator=(Settings&& other) noexcept {
+    if (this == &other) return *this;
+    waitForWrites();
+    stopWriter();
+    other.waitForWrites();
+    other.stopWriter();
+    values_ = std::move(other.values_);
+    file_ = std::move(other.file_);
+    readOnly_ = std::move(other.readOnly_);
+    calls_ = std::move(other.calls_);
+    reported_ = std::move(other.reported_);
+    retryDelay_ = other.retryDelay_;
+    retryAt_ = other.retryAt_;
+    version_ = other.version_;
+    confirmed_ = other.confirmed_;
+    handedVersion_ = other.handedVersion_;
+    changedKeys_.clear();
+    everything_ = true;  // a new writer starts without a copy of the store
+    beforeRename = std::move(other.beforeRename);
+    clock = std::move(other.clock);
+    return *this;
+}
+
+void Settings::stopWriter() {
+    writer_.reset();  // writes what it was handed, then ends
+    handedWrites_ = collectedWrites_ = 0;
+}
 
 StoreFile Settings::storeFile() const {
     StoreFile file(file_.parent_path(), file_.filename().string(), calls_);
@@ -87,11 +211,14 @@ double Settings::now() const {
 std::string Settings::checkFolder(const fs::path& folder) { return StoreFile(folder, "settings.json").checkFolder(); }
 
 std::string Settings::open(const fs::path& folder) {
+    // What was handed over for the old folder is written there first.
+    waitForWrites();
     values_.clear();
-    dirty_ = false;
     readOnly_.clear();
     reported_.clear();
     retryDelay_ = retryAt_ = 0;
+    changedKeys_.clear();
+    everything_ = true;
     file_ = folder / "settings.json";
 
     StoreFile store = storeFile();
@@ -110,6 +237,7 @@ std::string Settings::open(const fs::path& folder) {
             Log::error("settings: " + loaded.detail + "; the store is read-only for this run");
             break;
     }
+    confirmed_ = handedVersion_ = version_;
     return problem;
 }
 
@@ -121,14 +249,6 @@ bool Settings::read(const std::string& text) {
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) values_[it.key()] = fromJson(it.value());
     return true;
-}
-
-std::string Settings::text() const {
-    json doc = json::object();
-    for (const auto& entry : values_) doc[entry.first] = toJson(entry.second);
-    // A string that is not UTF-8 is written with replacement characters rather than
-    // failing the whole save.
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 bool Settings::hasKey(const std::string& key) const { return values_.count(key) > 0; }
@@ -165,48 +285,144 @@ std::string Settings::getString(const std::string& key, const std::string& fallb
     return fallback;
 }
 
+void Settings::changed(const std::string& key) {
+    ++version_;
+    if (everything_) return;
+    for (const std::string& k : changedKeys_)
+        if (k == key) return;
+    if (changedKeys_.size() == kMostKeysTracked) {
+        everything_ = true;
+        changedKeys_.clear();
+        return;
+    }
+    changedKeys_.push_back(key);
+}
+
 void Settings::set(const std::string& key, Value v) {
     auto it = values_.find(key);
-    if (it != values_.end() && sameValue(it->second, v)) return;
-    values_[key] = std::move(v);
-    dirty_ = true;
+    if (it != values_.end()) {
+        if (sameValue(it->second, v)) return;
+        it->second = std::move(v);
+    } else {
+        values_.emplace(key, std::move(v));
+    }
+    changed(key);
 }
 
 void Settings::setInt(const std::string& key, int value) { set(key, static_cast<long long>(value)); }
 void Settings::setFloat(const std::string& key, float value) { set(key, static_cast<double>(value)); }
 void Settings::setString(const std::string& key, const std::string& value) { set(key, value); }
+void Settings::setJson(const std::string& key, const json& value) { set(key, fromJson(value)); }
+json Settings::toJson(const Value& value) { return truant::toJson(value); }
 
 void Settings::deleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) changed(key);
 }
 
 void Settings::deleteAll() {
-    if (!values_.empty()) dirty_ = true;
+    if (values_.empty()) return;
     values_.clear();
+    ++version_;
+    everything_ = true;
+    changedKeys_.clear();
 }
 
-bool Settings::save() {
-    if (!dirty_ || file_.empty()) return true;
-    if (!readOnly_.empty()) return false;  // said once, when the store was opened
-    StoreFile::SaveResult result = storeFile().save(text());
-    if (!result.ok) {
-        const std::string failure = result.step + ": " + result.reason;
-        if (reported_.insert(failure).second)
-            Log::error("settings: cannot save " + file_.string() + ": " + failure +
-                       "; the changes are kept in memory and saved when it works again");
-        retryDelay_ = retryDelay_ == 0 ? kFirstRetrySeconds : std::min(retryDelay_ * 2, kLongestRetrySeconds);
-        retryAt_ = now() + retryDelay_;
-        return false;
+void Settings::handOver() {
+    if (!writer_) writer_ = std::make_unique<Writer>(*this);
+    {
+        std::lock_guard lock(writer_->mutex);
+        auto& pending = writer_->pending;
+        if (everything_) {
+            pending.clear();
+            writer_->pendingEverything = true;
+            for (const auto& [key, value] : values_) pending.emplace(key, value);
+        } else {
+            for (const std::string& key : changedKeys_) {
+                auto& change = pending[key];
+                if (auto it = values_.find(key); it != values_.end())
+                    change = it->second;
+                else
+                    change.reset();
+            }
+        }
+        writer_->pendingVersion = version_;
+        writer_->requested = ++handedWrites_;
     }
+    writer_->wake.notify_one();
+    changedKeys_.clear();
+    everything_ = false;
+    handedVersion_ = version_;
+}
+
+void Settings::failed(const std::string& failure) {
+    if (reported_.insert(failure).second)
+        Log::error("settings: cannot save " + file_.string() + ": " + failure +
+                   "; the changes are kept in memory and saved when it works again");
+    retryDelay_ = retryDelay_ == 0 ? kFirstRetrySeconds : std::min(retryDelay_ * 2, kLongestRetrySeconds);
+    retryAt_ = now() + retryDelay_;
+}
+
+void Settings::collect(bool rethrow) {
+    if (collectedWrites_ == handedWrites_ || writer_->finished.load(std::memory_order_acquire) == collectedWrites_)
+        return;
+    Writer::Outcome outcome;
+    {
+        std::lock_guard lock(writer_->mutex);
+        outcome = std::move(writer_->result);
+        collectedWrites_ = writer_->finished.load(std::memory_order_relaxed);
+    }
+    if (outcome.exception) {
+        if (rethrow) std::rethrow_exception(outcome.exception);
+        try {
+            std::rethrow_exception(outcome.exception);
+        } catch (const std::exception& e) {
+            failed(std::string("writing the store: ") + e.what());
+        } catch (...) {
+            failed("writing the store: an unknown error");
+        }
+        return;
+    }
+    if (!outcome.result.ok) {
+        failed(outcome.result.step + ": " + outcome.result.reason);
+        return;
+    }
+    confirmed_ = std::max(confirmed_, outcome.version);
     if (!reported_.empty()) Log::info("settings: saved " + file_.string() + " again");
     reported_.clear();
     retryDelay_ = retryAt_ = 0;
-    dirty_ = false;
-    return true;
+}
+
+void Settings::awaitWriter() {
+    if (collectedWrites_ == handedWrites_) return;
+    std::unique_lock lock(writer_->mutex);
+    writer_->done.wait(lock, [&] { return writer_->finished.load(std::memory_order_relaxed) == handedWrites_; });
+}
+
+bool Settings::waitForWrites() {
+    awaitWriter();
+    collect(false);
+    return !dirty();
+}
+
+bool Settings::save() {
+    if (!dirty() || file_.empty()) return true;
+    if (!readOnly_.empty()) return false;  // said once, when the store was opened
+    // The write under way may be the one that saves it.
+    if (waitForWrites()) return true;
+    handOver();
+    awaitWriter();
+    collect(true);
+    return !dirty();
 }
 
 void Settings::saveIfDue() {
-    if (dirty_ && readOnly_.empty() && !file_.empty() && now() >= retryAt_) save();
+    collect(false);
+    if (!dirty() || file_.empty() || !readOnly_.empty()) return;
+    // Nothing new since the last hand-over, whose outcome is still to come.
+    if (handedVersion_ == version_ && collectedWrites_ != handedWrites_) return;
+    // After a failed save, only once the retry is due.
+    if (retryDelay_ > 0 && now() < retryAt_) return;
+    handOver();
 }
 
 }  // namespace truant

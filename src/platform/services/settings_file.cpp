@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/core/text_file.h"
+
 namespace truant {
 
 namespace fs = std::filesystem;
@@ -34,16 +36,6 @@ StoreSystemCalls StoreSystemCalls::system() {
 namespace {
 
 std::string reasonOf(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISLNK(mode)) return "a symbolic link";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a file";
-}
 
 StoreFile::SaveResult failed(std::string step, int error, std::string reason = "") {
     return {false, std::move(step), error, reason.empty() ? reasonOf(error) : std::move(reason)};
@@ -172,14 +164,15 @@ StoreFile::LoadResult StoreFile::load(const std::function<bool(const std::string
         }
         Fd place(sys_, at);
         if (sys_.fstat(at, &st) != 0) return {Loaded::Kept, "cannot read " + path + ": " + reasonOf(errno)};
-        if (!S_ISREG(st.st_mode)) return {Loaded::Kept, path + " is not a regular file (" + kindOf(st.st_mode) + ")"};
+        if (!S_ISREG(st.st_mode))
+            return {Loaded::Kept, path + " is not a regular file (" + fileKindName(st.st_mode) + ")"};
     }
     int fd = sys_.openat(dir, name_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) return {Loaded::Kept, "cannot read " + path + ": " + reasonOf(errno)};
     Fd in(sys_, fd);
     // It may have been swapped for something else since it was looked at.
     if (sys_.fstat(fd, &st) != 0) return {Loaded::Kept, "cannot read " + path + ": " + reasonOf(errno)};
-    if (!S_ISREG(st.st_mode)) return {Loaded::Kept, path + " is not a regular file (" + kindOf(st.st_mode) + ")"};
+    if (!S_ISREG(st.st_mode)) return {Loaded::Kept, path + " is not a regular file (" + fileKindName(st.st_mode) + ")"};
     const std::string tooLarge = path + " is larger than " + kMaxSizeText;
     if (static_cast<unsigned long long>(st.st_size) > kMaxBytes) return {Loaded::Kept, tooLarge};
 

@@ -17,7 +17,7 @@ protected:
                                        {"Jump", AnimatorParameterType::Trigger}};
         controllerAsset->layers = {{"Idle", "Walk", "dan"}, {"Rest", "Wave"}};
         controllerId = engine.assets().addShared("HeroController", std::move(controllerAsset));
-        traceToken = engine.addTraceSink([this](uint64_t, double, const std::string& e) {
+        traceConnection = engine.onTrace().connect([this](uint64_t, double, const std::string& e) {
             if (e.rfind("anim ", 0) == 0) events.push_back(e);
         });
         GameObject& rig = make("Rig");
@@ -28,13 +28,12 @@ protected:
         hero->setActive(true);
         events.clear();
     }
-    // The recorded events go before the engine does, so stop recording first.
-    ~AnimatorTest() override { engine.removeTraceSink(traceToken); }
-    int traceToken = 0;
     AssetId controllerId;
     GameObject* hero = nullptr;
     Animator* animator = nullptr;
     std::vector<std::string> events;
+    // The recorded events go before the engine does, so recording stops first.
+    ScopedConnection traceConnection;
 };
 
 TEST_F(AnimatorTest, LayersStartInTheirFirstStateAndKeepTheCurrentOne) {

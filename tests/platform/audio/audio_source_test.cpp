@@ -12,7 +12,7 @@ protected:
         click = engine.assets().addShared("Click", std::make_unique<SoundClip>());
         win = engine.assets().addShared("Win", std::make_unique<SoundClip>());
         music = engine.assets().addShared("Music", std::make_unique<SoundClip>());
-        traceToken = engine.addTraceSink([this](uint64_t, double, const std::string& e) {
+        traceConnection = engine.onTrace().connect([this](uint64_t, double, const std::string& e) {
             if (e.rfind("sound ", 0) == 0) sounds.push_back(e);
         });
     }
@@ -25,11 +25,10 @@ protected:
         o.setActive(true);
         return s;
     }
-    // The recorded events go before the engine does, so stop recording first.
-    ~AudioSourceTest() override { engine.removeTraceSink(traceToken); }
-    int traceToken = 0;
     AssetId click, win, music;
     std::vector<std::string> sounds;
+    // The recorded events go before the engine does, so recording stops first.
+    ScopedConnection traceConnection;
 };
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndEachIsTraced) {

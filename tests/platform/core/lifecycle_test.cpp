@@ -475,7 +475,7 @@ TEST_F(LifecycleTest, StoppingTheEngineRemovesTheSceneThenSaves) {
         stopped.scenes().registerBuilder("Kept", [](SceneBuilder& b) { b.root("F").addComponent<Farewell>(); });
         ASSERT_TRUE(stopped.scenes().loadNow("Kept"));
         stopped.frame(1.0 / 60);
-        stopped.addTraceSink([&](uint64_t, double, const std::string& event) {
+        stopped.onTrace().connect([&](uint64_t, double, const std::string& event) {
             if (stopping) tracedWhileStopping.push_back(event);
         });
         stopping = true;
@@ -492,7 +492,7 @@ TEST_F(LifecycleTest, StoppingTheEngineRemovesTheSceneThenSaves) {
         Engine stopped;
         stopped.settings().open(lost);
         stopped.settings().setInt("unsaved", 1);
-        stopped.addTraceSink([&](uint64_t, double, const std::string& event) {
+        stopped.onTrace().connect([&](uint64_t, double, const std::string& event) {
             if (stopping) tracedWhileStopping.push_back(event);
         });
         std::filesystem::remove_all(lost);

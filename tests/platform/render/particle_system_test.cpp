@@ -8,13 +8,12 @@ namespace {
 class ParticleSystemTest : public EngineTest {
 protected:
     ParticleSystemTest() {
-        token = engine.addTraceSink([this](uint64_t, double, const std::string& e) {
+        traceConnection = engine.onTrace().connect([this](uint64_t, double, const std::string& e) {
             if (e.rfind("particles ", 0) == 0) events.push_back(e);
         });
     }
-    ~ParticleSystemTest() override { engine.removeTraceSink(token); }
     std::vector<std::string> events;
-    int token;
+    ScopedConnection traceConnection;
 };
 
 TEST_F(ParticleSystemTest, PlaysWhenEnabledForItsDurationOrAgainWhileLooping) {

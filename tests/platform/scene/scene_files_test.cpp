@@ -172,6 +172,10 @@ TEST_F(SceneFilesTest, BadFilesAreRefusedWithOneClearErrorEach) {
          R"({"name": "t", "objects": [{"name": "A", "components": [{"type": "SceneProbe", "enabled": 1}]}]})",
          "bad.json: /objects/0/components/0/enabled: expected true or false, found an integer"},
         {"key that needs escaping", probeScene(R"({"a/b": 1})"), f + "/a~1b: SceneProbe has no field \"a/b\""},
+        {"names with control characters and overrides", R"({"name": "t", "objects": [{"name": "a",
+             "components": [{"type": "Scene\u001bProbe\u0000\u202e"}]}]})",
+         "bad.json: /objects/0/components/0/type: unknown component type \"Scene\\u001bProbe\\u0000\\u202e\" (did you "
+         "mean \"SceneProbe\"?)"},
     };
     size_t baseline = engine.objectCount();
     for (const Case& c : cases) {
@@ -490,7 +494,8 @@ TEST_F(SceneFilesTest, CheckValidatesWithoutTouchingTheGame) {
               std::vector<std::string>{lib.string() + ": /assets/x/file: expected a string, found an integer"});
     EXPECT_FALSE(engine.assets().find("x"));
     EXPECT_EQ(scenefiles::check(engine, dataDir / "missing.json"),
-              std::vector<std::string>{(dataDir / "missing.json").string() + ": cannot read the file"});
+              std::vector<std::string>{(dataDir / "missing.json").string() +
+                                       ": cannot read the file: No such file or directory"});
     EXPECT_EQ(engine.scenes().activeName(), "Live");
     EXPECT_EQ(engine.objectCount(), objects);
 }

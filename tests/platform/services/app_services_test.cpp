@@ -6,7 +6,7 @@ namespace {
 
 using AppServicesTest = testing::EngineTest;
 
-TEST_F(AppServicesTest, OpensOnlyHttpAndHttpsAddresses) {
+TEST_F(AppServicesTest, OpensOnlyWellFormedHttpAndHttpsAddresses) {
     struct Case {
         const char* address;
         bool opened;
@@ -20,6 +20,7 @@ TEST_F(AppServicesTest, OpensOnlyHttpAndHttpsAddresses) {
         {"market://details?id=x", false},
         {"https//missing-colon", false},
         {"http://example.org/\"; rm -rf ~", false},
+        {"https://", false},
         {"", false},
     };
     for (const Case& c : cases) {
@@ -28,15 +29,22 @@ TEST_F(AppServicesTest, OpensOnlyHttpAndHttpsAddresses) {
         log.clear();
         EXPECT_EQ(engine.device().openUrl(c.address), c.opened);
         EXPECT_EQ(engine.device().headlessApp().lastUrl, c.opened ? c.address : "");
-        int refusals =
-            log.count(std::string("refused to open \"") + c.address + "\": only http and https addresses are opened");
+        int refusals = log.count(std::string("refused to open \"") + c.address +
+                                 "\": only well-formed http and https addresses with a host are opened");
         EXPECT_EQ(refusals, c.opened ? 0 : 1) << log.dump();
     }
+    // The refused address is shown escaped.
+    log.clear();
+    EXPECT_FALSE(engine.device().openUrl("https://example.org/\x1b[2J\xE2\x80\xAE"));
+    EXPECT_EQ(log.count("refused to open \"https://example.org/\\u001b[2J\\u202e\": only well-formed http and https "
+                        "addresses with a host are opened"),
+              1)
+        << log.dump();
 }
 
 TEST_F(AppServicesTest, DeviceRequestsReachTheAppAndTheTrace) {
     std::vector<std::string> trace;
-    engine.addTraceSink([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
+    engine.onTrace().connect([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
     engine.device().setOrientation(ScreenOrientation::Portrait);
     engine.device().setCursorVisible(false);
     engine.device().setCursorLock(CursorLockMode::Locked);

@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "support/harness.h"
 
@@ -41,6 +45,11 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
 class SettingsTest : public testing::EngineTest {
 protected:
     Settings& store() { return engine.settings(); }
+    // A frame, then the wait for the writer to finish what the frame handed it.
+    void stepAndWrite() {
+        step();
+        store().waitForWrites();
+    }
     Settings reopened() {
         Settings s;
         s.open(dataDir);
@@ -87,7 +96,7 @@ TEST_F(SettingsTest, DeleteOneKeyOrAll) {
 
 TEST_F(SettingsTest, TheFrameSavesWhatChanged) {
     store().setInt("key", 3);
-    step();
+    stepAndWrite();
     EXPECT_EQ(reopened().getInt("key"), 3);
 }
 
@@ -258,35 +267,190 @@ TEST_F(SettingsTest, TwoCopiesSavingAtOnceNeverTearTheStore) {
     EXPECT_GT(reads, 0);
 }
 
-TEST_F(SettingsTest, AWriterKilledAtAnyMomentLeavesTheOldStoreOrTheNew) {
-    constexpr int kTrials = 30;
-    std::mt19937 random(20240611);
-    for (int trial = 0; trial < kTrials; ++trial) {
+// Runs `saving`, which saves store after store of writer 1 and never returns, in a child
+// process killed at a random moment up to `maxMicros` after it begins, `trials` times, each
+// from a whole store of writer 0. Each time the store left must be that old one or a whole
+// one of the child's, and the next start clears what the child left. Returns how many
+// trials found one of the child's.
+int killWhileSaving(const fs::path& dataDir, int trials, unsigned seed, int maxMicros,
+                    const std::function<void()>& saving) {
+    std::mt19937 random(seed);
+    int foundNew = 0;
+    for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         {
             Settings first;
             first.open(dataDir);
             fillStore(first, 0, trial);
-            ASSERT_TRUE(first.save());
+            EXPECT_TRUE(first.save());
         }
-        pid_t writer = inChild([&] {
-            Settings s;
-            s.open(dataDir);
-            for (int n = 0;; ++n) {
-                fillStore(s, 1, n);
-                s.save();
-            }
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return foundNew;
+        }
+        pid_t child = inChild([&] {
+            // Says when it begins, so that the kill falls among its saves.
+            if (::write(ready[1], "r", 1) != 1) return 1;
+            saving();
             return 0;
         });
-        ::usleep(std::uniform_int_distribution<int>(0, 15000)(random));
-        ::kill(writer, SIGKILL);
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::usleep(std::uniform_int_distribution<int>(0, maxMicros)(random));
+        ::kill(child, SIGKILL);
         int status = 0;
-        ::waitpid(writer, &status, 0);
-        ASSERT_EQ(wholeStoreProblem(readFile(dataDir / "settings.json")), "");
-        // The next start finds that store and clears what the killed writer left.
-        Settings next = reopened();
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(started);
+        const std::string text = readFile(dataDir / "settings.json");
+        const std::string problem = wholeStoreProblem(text);
+        if (!problem.empty()) {
+            ADD_FAILURE() << problem;
+            return foundNew;
+        }
+        const nlohmann::json found = nlohmann::json::parse(text);
+        const bool old = found["writer"] == 0 && found["save"] == trial;
+        EXPECT_TRUE(old || found["writer"] == 1) << found["writer"] << " " << found["save"];
+        foundNew += !old;
+        Settings next;
+        next.open(dataDir);
         EXPECT_TRUE(next.hasKey("writer"));
         EXPECT_EQ(filesIn(dataDir), std::vector<fs::path>{"settings.json"});
+    }
+    return foundNew;
+}
+
+TEST_F(SettingsTest, AWriterKilledAtAnyMomentLeavesTheOldStoreOrTheNew) {
+    killWhileSaving(dataDir, 30, 20240611, 15000, [&] {
+        Settings s;
+        s.open(dataDir);
+        for (int n = 0;; ++n) {
+            fillStore(s, 1, n);
+            s.save();
+        }
+    });
+}
+
+// The game itself, its frames handing each change to the writer thread, killed at random
+// moments of its saves.
+TEST_F(SettingsTest, AGameKilledWhileItsWriterSavesLeavesTheOldStoreOrTheNew) {
+    const int foundNew = killWhileSaving(dataDir, 300, 20240612, 20000, [&] {
+        Engine game;
+        game.settings().open(dataDir);
+        for (int n = 0;; ++n) {
+            fillStore(game.settings(), 1, n);
+            game.frame(1.0 / 60);
+        }
+    });
+    EXPECT_GT(foundNew, 0) << "no kill came after the game's first save";
+}
+
+// ---------------------------------------------------------------- the writer thread
+
+// Holds every write of the store at its flush until let go, so that a test can look at
+// the disk while a save is under way.
+class HeldFlush {
+public:
+    void install(Settings& s) {
+        s.systemCalls().fsync = [this, real = s.systemCalls().fsync](int fd) {
+            std::unique_lock lock(mutex_);
+            ++flushes_;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
+            return real(fd);
+        };
+    }
+    void waitForFlushes(int n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return flushes_ >= n; });
+    }
+    void letGo() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int flushes() {
+        std::lock_guard lock(mutex_);
+        return flushes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int flushes_ = 0;
+    bool open_ = false;
+};
+
+TEST_F(SettingsTest, FramesGoOnWhileTheWriterSavesAndWhatTheyChangeMeanwhileIsOneMoreWrite) {
+    store().setInt("openlevel", 1);
+    ASSERT_TRUE(store().save());
+    HeldFlush held;
+    held.install(store());
+
+    store().setInt("openlevel", 2);
+    step();
+    held.waitForFlushes(1);  // the writer is stuck at the disk; the frames are not
+    for (int level = 3; level <= 9; ++level) {
+        store().setInt("openlevel", level);
+        step();
+    }
+    EXPECT_EQ(store().getInt("openlevel"), 9);
+    EXPECT_TRUE(store().dirty());
+    // The old store, whole, until the rename.
+    EXPECT_EQ(nlohmann::json::parse(readFile(dataDir / "settings.json"))["openlevel"], 1);
+
+    held.letGo();
+    EXPECT_TRUE(store().waitForWrites());
+    EXPECT_EQ(held.flushes(), 4);  // each write flushes its file and the folder: two writes
+    EXPECT_EQ(reopened().getInt("openlevel"), 9);
+    EXPECT_EQ(filesIn(dataDir), std::vector<fs::path>{"settings.json"});
+}
+
+// Quitting, leaving a scene and stopping the engine each put the store on disk, and wait
+// for it, before they go on.
+TEST_F(SettingsTest, QuittingLeavingASceneAndStoppingWaitForTheLastWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> act;
+        bool engineStops;
+    };
+    const Case cases[] = {
+        {"quitting", [](Engine& e) { e.device().quit(); }, false},
+        {"leaving the scene", [](Engine& e) { ASSERT_TRUE(e.scenes().loadNow("Next")); }, false},
+        {"stopping", [](Engine&) {}, true},
+    };
+    auto stored = [](const fs::path& folder) {
+        nlohmann::json doc = nlohmann::json::parse(readFile(folder / "settings.json"), nullptr, false);
+        return doc.is_object() && doc.contains("openlevel") ? doc["openlevel"].get<int>() : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dataDir / c.name;
+        HeldFlush held;
+        std::thread letGo;
+        {
+            Engine game;
+            game.settings().open(folder);
+            game.scenes().registerBuilder("Next", [](SceneBuilder& b) { b.root("Empty"); });
+            held.install(game.settings());
+            game.settings().setInt("openlevel", 5);
+            game.frame(1.0 / 60);
+            held.waitForFlushes(1);  // that save is under way, held at the disk
+            game.settings().setInt("openlevel", 6);
+            letGo = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                held.letGo();
+            });
+            c.act(game);
+            if (!c.engineStops) {
+                EXPECT_EQ(stored(folder), 6);
+                EXPECT_FALSE(game.settings().dirty());
+            }
+        }
+        letGo.join();
+        EXPECT_EQ(stored(folder), 6);
     }
 }
 
@@ -450,6 +614,7 @@ TEST_F(SettingsTest, AFolderThatCannotBeWrittenIsLoggedOnceWithTheReason) {
     writeFile(dataDir, "a file where the folder was");
     log.clear();
     steps(60);
+    store().waitForWrites();
     EXPECT_EQ(log.errors(), 1) << log.dump();
     EXPECT_TRUE(log.contains("Not a directory")) << log.dump();
     EXPECT_EQ(store().getInt("openlevel"), 4);
@@ -474,7 +639,7 @@ TEST_F(SettingsTest, AFailedSaveIsRetriedLaterAndLoggedOncePerKindOfFailure) {
     store().setInt("openlevel", 4);
     for (int frame = 0; frame < 8 * 60; ++frame) {
         now = frame / 60.0;
-        step();
+        stepAndWrite();
     }
     EXPECT_EQ(writes, 4);  // at 0 s, then 1, 2 and 4 s after each failure
     EXPECT_EQ(log.errors(), 1) << log.dump();
@@ -488,7 +653,7 @@ TEST_F(SettingsTest, AFailedSaveIsRetriedLaterAndLoggedOncePerKindOfFailure) {
     failWith = EIO;
     for (int i = 0; i < 3; ++i) {
         now += 60;
-        step();
+        stepAndWrite();
     }
     EXPECT_EQ(log.errors(), 2) << log.dump();
     EXPECT_TRUE(log.contains("writing the temporary file: Input/output error")) << log.dump();
@@ -496,7 +661,7 @@ TEST_F(SettingsTest, AFailedSaveIsRetriedLaterAndLoggedOncePerKindOfFailure) {
     // The disk has room again: the next retry saves what was kept in memory.
     failWith = 0;
     now += 60;
-    step();
+    stepAndWrite();
     EXPECT_FALSE(store().dirty());
     EXPECT_TRUE(log.contains("settings: saved " + store().file().string() + " again")) << log.dump();
     EXPECT_EQ(reopened().getInt("openlevel"), 4);

@@ -1,0 +1,78 @@
+// The scene files' JSON reader: empty values and moved documents are safe to read.
+#include "platform/scene/json_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace truant::scenefiles {
+namespace {
+
+std::unique_ptr<JsonDoc> parsed(const std::string& text) {
+    std::string error;
+    auto doc = JsonDoc::parse(text, 16, error);
+    EXPECT_TRUE(doc) << error;
+    return doc;
+}
+
+void expectEmpty(const JsonValue& v) {
+    EXPECT_FALSE(v);
+    EXPECT_EQ(v.kind(), JsonValue::Kind::Null);
+    EXPECT_TRUE(v.isNull());
+    EXPECT_FALSE(v.isBool() || v.isString() || v.isArray() || v.isObject());
+    EXPECT_FALSE(v.asBool());
+    EXPECT_EQ(v.str(), "");
+    EXPECT_EQ(v.key(), "");
+    EXPECT_EQ(v.size(), 0u);
+    EXPECT_FALSE(v.find("x"));
+    EXPECT_TRUE(v.find("x").isNull());
+    EXPECT_FALSE(v.contains("x"));
+    int visited = 0;
+    for (JsonValue member : v) {
+        (void)member;
+        ++visited;
+    }
+    EXPECT_EQ(visited, 0);
+    EXPECT_TRUE(v.toJson().is_null());
+    EXPECT_EQ(v.typeName(), "null");
+}
+
+TEST(JsonDoc, EveryCallOnAnEmptyValueIsSafe) {
+    expectEmpty(JsonValue());
+    auto doc = parsed(R"({"a": {"b": [1, "two"]}, "s": "text"})");
+    expectEmpty(doc->root().find("missing"));
+    expectEmpty(doc->root().find("missing").find("deeper"));
+    expectEmpty(doc->root().find("s").find("x"));  // a string has no members
+    EXPECT_EQ(doc->root().find("a").find("b").size(), 2u);
+}
+
+// Where a general JSON library reads on: a NUL byte ends nothing.
+TEST(JsonDoc, ANulByteAfterTheDocumentIsRefused) {
+    std::string error;
+    EXPECT_FALSE(JsonDoc::parse(std::string("2\0anchor{", 9), 16, error));
+    EXPECT_EQ(error, "line 1, column 2: unexpected text after the end of the document");
+    EXPECT_FALSE(JsonDoc::parse(std::string("{\"a\": 1}\0", 9), 16, error));
+}
+
+TEST(JsonDoc, IsMoveOnlyAndAMoveKeepsItsValues) {
+    static_assert(!std::is_copy_constructible_v<JsonDoc> && !std::is_copy_assignable_v<JsonDoc>);
+    static_assert(std::is_move_constructible_v<JsonDoc> && std::is_move_assignable_v<JsonDoc>);
+    // A short text, a key and a string read in place, and one with an escape.
+    auto doc = parsed(R"({"k": "v", "e": "a\n"})");
+    JsonValue before = doc->root().find("k");
+    JsonDoc moved = std::move(*doc);
+    expectEmpty(doc->root());  // the moved-from document holds nothing
+    expectEmpty(before);       // nor do values taken from it
+    doc.reset();
+    EXPECT_EQ(moved.root().find("k").str(), "v");
+    EXPECT_EQ(moved.root().find("k").key(), "k");
+    EXPECT_EQ(moved.root().find("e").str(), "a\n");
+
+    auto other = parsed(R"(["x"])");
+    *other = std::move(moved);
+    EXPECT_EQ(other->root().find("k").str(), "v");
+    EXPECT_EQ(other->root().toJson(), nlohmann::json::parse(R"({"k": "v", "e": "a\n"})"));
+}
+
+}  // namespace
+}  // namespace truant::scenefiles
