@@ -20,7 +20,7 @@ uint32_t nextEngineSerial() {
 EngineCore::EngineCore()
     : serial_(nextEngineSerial()),
       tree_(*this, serial_),
-      routines_([this](ComponentId c, std::exception_ptr e) { reportError(c, e, "routine"); },
+      routines_([this](ComponentId c, const std::exception_ptr& e) { reportError(c, e, "routine"); },
                 [this](ComponentId c) { return routineMayStart(c); }, serial_),
       assets_(serial_) {
     previous_ = g_current;
@@ -38,7 +38,7 @@ bool EngineCore::exists() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- calls
 
-void EngineCore::reportError(ComponentId id, std::exception_ptr error, const char* hook) {
+void EngineCore::reportError(ComponentId id, const std::exception_ptr& error, const char* hook) {
     std::string who = "a removed component";
     if (Component* c = component(id)) {
         GameObject* o = object(c->objectId());

@@ -95,7 +95,7 @@ public:
         }
     }
     void callOperation(Component& c, const OpInfo& op, const OpArg& arg = {});
-    void reportError(ComponentId c, std::exception_ptr error, const char* hook);
+    void reportError(ComponentId c, const std::exception_ptr& error, const char* hook);
 
     // ---- time, routines, timed calls, assets ----
     const Clock& clock() const { return clock_; }

@@ -175,7 +175,8 @@ Transform* Transform::find(std::string_view childName) const {
 
 int Transform::siblingIndex() const {
     EngineCore& e = EngineCore::current();
-    const std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots();
+    const Transform* p = parent();
+    const std::vector<ObjectId>& list = p ? p->children_ : e.roots();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == owner_) return static_cast<int>(i);
     return 0;

@@ -61,6 +61,7 @@ void SceneTree::removeSubtreeNow(GameObject& root, bool notify) {
     }
     // Free the slots last: the unique_ptrs own the objects and their components.
     std::vector<ObjectId> ids;
+    ids.reserve(subtree.size());
     for (GameObject* o : subtree) ids.push_back(o->id());
     for (ObjectId id : ids) objects_.erase(id);
     changed();
