@@ -22,7 +22,9 @@ const ImVec4 kWarningColour(1.0f, 0.85f, 0.35f, 1.0f);
 const ImVec4 kEventColour(0.6f, 0.75f, 1.0f, 1.0f);
 
 const void* idOf(ObjectId id) {
-    return reinterpret_cast<const void*>(static_cast<uintptr_t>(id.index) << 32 | id.generation);
+    // ImGui keys tree rows by pointer; the handle's bits make a stable one.
+    return reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<uintptr_t>(id.index) << 32 | id.generation);
 }
 
 ScreenRect lastItem() {
@@ -389,7 +391,9 @@ void Inspector::drawField(Component& c, const FieldInfo& field) {
         case FieldKind::Colour: {
             FieldKind kind = kindOf(field);
             int n = kind == FieldKind::Vector2 ? 2 : kind == FieldKind::Vector3 ? 3 : 4;
-            float width = (ImGui::GetContentRegionAvail().x - (kind == FieldKind::Colour ? 28.0f : 0.0f)) / n - 4.0f;
+            float width = (ImGui::GetContentRegionAvail().x - (kind == FieldKind::Colour ? 28.0f : 0.0f)) /
+                              static_cast<float>(n) -
+                          4.0f;
             nlohmann::json parts = value.is_array() && static_cast<int>(value.size()) == n ? value : nlohmann::json();
             if (parts.is_null()) {
                 parts = nlohmann::json::array();
