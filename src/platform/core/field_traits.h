@@ -113,6 +113,7 @@ struct FieldTraits<E> : FieldTraitsBase<E> {
     static std::string typeName() { return EnumTraits<E>::name; }
     static bool read(const json& j, E& v, ReadContext& c, const std::string& p) {
         std::vector<std::string> names;
+        names.reserve(std::size(EnumTraits<E>::values));
         for (auto& [n, x] : EnumTraits<E>::values) names.push_back(n);
         if (j.is_string()) {
             if (auto e = enumFromName<E>(j.get<std::string>())) {
@@ -388,6 +389,7 @@ struct FieldTraits<R> {
         const auto& fields = recordFields<R>();
         bool ok = true;
         std::vector<std::string> names;
+        names.reserve(fields.size());
         for (auto& f : fields) names.push_back(f.name);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const FieldInfo* f = nullptr;
