@@ -7,8 +7,6 @@
 namespace truant {
 
 namespace {
-EngineCore* g_current = nullptr;
-
 // Each engine tags its ids with its own number, so a handle of one reads empty in another.
 uint32_t nextEngineSerial() {
     static uint32_t last = 0;
@@ -23,18 +21,13 @@ EngineCore::EngineCore()
       routines_([this](ComponentId c, const std::exception_ptr& e) { reportError(c, e, "routine"); },
                 [this](ComponentId c) { return routineMayStart(c); }, serial_),
       assets_(serial_) {
-    previous_ = g_current;
-    g_current = this;
+    previous_ = current_;
+    current_ = this;
 }
 
-EngineCore::~EngineCore() { g_current = previous_; }
+EngineCore::~EngineCore() { current_ = previous_; }
 
-EngineCore& EngineCore::current() {
-    if (!g_current) throw std::logic_error("no engine is running");
-    return *g_current;
-}
-
-bool EngineCore::exists() { return g_current != nullptr; }
+void EngineCore::throwNoEngine() { throw std::logic_error("no engine is running"); }
 
 // ---------------------------------------------------------------- calls
 

@@ -27,8 +27,12 @@ public:
     EngineCore(const EngineCore&) = delete;
     EngineCore& operator=(const EngineCore&) = delete;
 
-    static EngineCore& current();
-    static bool exists();
+    // Inline: weak references and listeners ask for it on every resolve.
+    static EngineCore& current() {
+        if (!current_) throwNoEngine();
+        return *current_;
+    }
+    static bool exists() { return current_ != nullptr; }
 
     // ---- objects: the scene tree's, handed on ----
     SceneTree& tree() { return tree_; }
@@ -118,6 +122,8 @@ protected:
     AssetLibrary assets_;
 
 private:
+    [[noreturn]] static void throwNoEngine();
+    static inline EngineCore* current_ = nullptr;
     EngineCore* previous_ = nullptr;
 };
 
