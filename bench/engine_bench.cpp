@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 // Counts every allocation of the program, so a benchmark can show how many a call makes.

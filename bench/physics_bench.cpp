@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"

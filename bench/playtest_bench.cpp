@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"

@@ -9,9 +9,10 @@
 # layer            the layers it may include
 set(TRUANT_LAYER_EDGES
     # The core owns the scene tree, the components and the guarded call, on the clock and
-    # routines of time/. The engine (platform/engine: the frame, the modules, the input, the
-    # scenes, the services), the UI and every other module sit above it.
-    "platform/core     platform/core platform/time"
+    # routines of time/; its field readers read the scene file's JSON values (scene/json_doc.h).
+    # The engine (platform/engine: the frame, the modules, the input, the scenes, the
+    # services), the UI and every other module sit above it.
+    "platform/core     platform/core platform/time platform/scene"
     "platform          platform"
     "game              game platform"
     "app               app game platform")

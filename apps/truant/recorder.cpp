@@ -1,6 +1,7 @@
 #include "truant/recorder.h"
 
 #include <climits>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 

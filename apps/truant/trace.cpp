@@ -1,5 +1,7 @@
 #include "truant/trace.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/engine.h"
 
 namespace truant::app {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {

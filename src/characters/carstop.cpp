@@ -1,5 +1,6 @@
 #include "characters/carstop.h"
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 
@@ -16,10 +17,6 @@ Routine carstop::hold() {
     car->getComponent<Rigidbody>().require().drag = 0.05f;
 }
 
-REGISTER_COMPONENT(carstop) {
-    field("car", &carstop::car);
-    field("time", &carstop::time);
-    field("cam", &carstop::cam);
-}
+REGISTER_COMPONENT(carstop) { FIELDS(car, time, cam); }
 
 }  // namespace truant

@@ -1,5 +1,6 @@
 #include "characters/lookat.h"
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {
@@ -9,8 +10,8 @@ void Lookat::start() { invoke("dest", destroytime); }
 void Lookat::dest() { engine().destroy(gameObject()); }
 
 REGISTER_COMPONENT(Lookat) {
-    field("destroytime", &Lookat::destroytime);
-    op("dest", &Lookat::dest);
+    FIELDS(destroytime);
+    OPS(dest);
 }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "characters/nm_move_to_des.h"
 
 #include "characters/agent_animation.h"
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {
@@ -17,10 +18,6 @@ void NM_MoveToDes::update() {
     if (agent && anim) writeVelocity(*anim, agent->velocity);
 }
 
-REGISTER_COMPONENT(NM_MoveToDes) {
-    field("goal", &NM_MoveToDes::goal);
-    field("agent", &NM_MoveToDes::agent);
-    field("anim", &NM_MoveToDes::anim);
-}
+REGISTER_COMPONENT(NM_MoveToDes) { FIELDS(goal, agent, anim); }
 
 }  // namespace truant

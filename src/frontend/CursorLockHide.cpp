@@ -1,5 +1,6 @@
 #include "frontend/CursorLockHide.h"
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {

@@ -1,6 +1,7 @@
 #include "levelcontrol/objective_manager.h"
 
 #include "platform/core/log.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -49,6 +50,10 @@ void ObjectiveManager::setObjective(int ObjectiveValue, std::string Name, std::s
 
 int ObjectiveManager::getObjectivesCount() { return static_cast<int>(objectives.size()); }
 
-REGISTER_COMPONENT(ObjectiveManager) { field("objectives", &ObjectiveManager::objectives); }
+REGISTER_RECORD(ObjectiveManager::Objectives) {
+    FIELDS(ObjectiveName, ObjectiveDescription, ObjectiveTime, ObjectiveStatus);
+}
+
+REGISTER_COMPONENT(ObjectiveManager) { FIELDS(objectives); }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "levelscripts/count.h"
 
 #include "missions/check_point_system.h"
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
@@ -18,6 +19,6 @@ void count::update() {
 
 void count::onGUI() { gui::label({{10.0f, 10.0f}, {100.0f, 20.0f}}, "Score : " + std::to_string(points)); }
 
-REGISTER_COMPONENT(count) { field("points", &count::points); }
+REGISTER_COMPONENT(count) { FIELDS(points); }
 
 }  // namespace truant

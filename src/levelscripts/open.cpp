@@ -1,7 +1,7 @@
 #include "levelscripts/open.h"
 
 #include "platform/animation/animator.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {
@@ -16,9 +16,6 @@ void open::update() {
     anim->setBool("open", true);
 }
 
-REGISTER_COMPONENT(open) {
-    fields.push_back(workingField("anim", &open::anim));
-    fields.push_back(workingField("player", &open::player));
-}
+REGISTER_COMPONENT(open) { WORKING_FIELDS(anim, player); }
 
 }  // namespace truant

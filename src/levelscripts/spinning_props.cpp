@@ -1,5 +1,6 @@
 #include "levelscripts/spinning_props.h"
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {

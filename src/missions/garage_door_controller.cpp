@@ -3,6 +3,7 @@
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
 #include "platform/animation/animator.h"
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 
@@ -45,10 +46,6 @@ void GarageDoorController::onTriggerExit(Collider& other) {
     Log::info("exit");
 }
 
-REGISTER_COMPONENT(GarageDoorController) {
-    field("GarageDoor", &GarageDoorController::GarageDoor);
-    field("anim", &GarageDoorController::anim);
-    field("LM", &GarageDoorController::LM);
-}
+REGISTER_COMPONENT(GarageDoorController) { FIELDS(GarageDoor, anim, LM); }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "missions/main_door.h"
 
 #include "platform/animation/animator.h"
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {
@@ -23,9 +24,8 @@ Routine MainDoor::Close() {
 }
 
 REGISTER_COMPONENT(MainDoor) {
-    field("MainDoorAnim", &MainDoor::MainDoorAnim);
-    field("value", &MainDoor::value);
-    op("Close", &MainDoor::Close);
+    FIELDS(MainDoorAnim, value);
+    OPS(Close);
 }
 
 }  // namespace truant

@@ -1,5 +1,6 @@
 #include "apps/playtest_probe.h"
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"

@@ -39,16 +39,54 @@ std::vector<std::string> Registry::names() const {
     return out;
 }
 
-const FieldInfo* TypeInfo::field(std::string_view n) const {
-    for (auto& f : fields)
+void Registry::addAssetKind(std::unique_ptr<AssetKindInfo> info) {
+    if (assetKind(info->name)) throw std::logic_error("asset kind registered twice: " + info->name);
+    assetKinds_.push_back(std::move(info));
+}
+
+const AssetKindInfo* Registry::assetKind(std::string_view name) const {
+    for (auto& k : assetKinds_)
+        if (k->name == name) return k.get();
+    return nullptr;
+}
+
+std::vector<std::string> Registry::assetKindNames() const {
+    std::vector<std::string> out;
+    for (auto& k : assetKinds_) out.push_back(k->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+template <class Info>
+const FieldInfo* fieldNamed(const Info& info, std::string_view n) {
+    for (auto& f : info.fields)
         if (f.name == n) return &f;
     return nullptr;
 }
+template <class Info>
+std::vector<std::string> namesOfFields(const Info& info) {
+    std::vector<std::string> names;
+    for (auto& f : info.fields) names.push_back(f.name);
+    return names;
+}
+}  // namespace
+
+const FieldInfo* AssetKindInfo::field(std::string_view n) const { return fieldNamed(*this, n); }
+std::vector<std::string> AssetKindInfo::fieldNames() const { return namesOfFields(*this); }
+
+const FieldInfo* TypeInfo::field(std::string_view n) const { return fieldNamed(*this, n); }
+std::vector<std::string> TypeInfo::fieldNames() const { return namesOfFields(*this); }
 
 const OpInfo* TypeInfo::op(std::string_view n) const {
     for (auto& o : ops)
         if (o.name == n) return &o;
     return nullptr;
+}
+
+const char* detail::componentTypeName(const std::type_info& type) {
+    const TypeInfo* info = Registry::instance().byCppType(type);
+    return info ? info->name.c_str() : "component";
 }
 
 namespace {
@@ -106,28 +144,6 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
     return " (did you mean \"" + *best + "\"?)";
 }
 
-std::string jsonTypeName(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "an integer";
-        case json::value_t::number_float:
-            return "a number";
-        case json::value_t::string:
-            return "a string";
-        case json::value_t::array:
-            return "an array";
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "something else";
-    }
-}
-
 std::string formatNumber(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
@@ -162,28 +178,6 @@ std::string describeArg(const OpArg& arg) {
                 return "the object " + objectPath(v);
         },
         arg);
-}
-
-bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::string& p, bool allowComponentKey) {
-    out = {};
-    if (j.is_null()) return true;
-    bool shape = j.is_object() && j.contains("ref") && j["ref"].is_string();
-    if (shape)
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "ref" && !(allowComponentKey && it.key() == "component")) shape = false;
-    if (!shape) {
-        c.error(p, std::string("expected {\"ref\": \"<id>\"") +
-                       (allowComponentKey ? " (with an optional \"component\")" : "") + " or null, found " +
-                       jsonTypeName(j));
-        return false;
-    }
-    std::string id = j["ref"].get<std::string>();
-    out = c.objectById ? c.objectById(id) : ObjectId{};
-    if (out.isNull()) {
-        c.error(p + "/ref", "no object has the id \"" + id + "\"");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace truant

@@ -1,3 +1,4 @@
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/samples/samples.h"
 
@@ -10,9 +11,8 @@ Routine ShowAfterDelay::Begin() {
 }
 
 REGISTER_COMPONENT(ShowAfterDelay) {
-    field("target", &ShowAfterDelay::target);
-    field("seconds", &ShowAfterDelay::seconds);
-    op("Begin", &ShowAfterDelay::Begin);
+    FIELDS(target, seconds);
+    OPS(Begin);
 }
 
 }  // namespace truant

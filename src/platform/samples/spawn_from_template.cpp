@@ -1,3 +1,4 @@
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/samples/samples.h"
 
@@ -9,9 +10,8 @@ void SpawnFromTemplate::Spawn() {
 }
 
 REGISTER_COMPONENT(SpawnFromTemplate) {
-    field("prefab", &SpawnFromTemplate::prefab);
-    field("parent", &SpawnFromTemplate::parent);
-    op("Spawn", &SpawnFromTemplate::Spawn);
+    FIELDS(prefab, parent);
+    OPS(Spawn);
 }
 
 }  // namespace truant

@@ -1,5 +1,6 @@
 #include "platform/services/native_ad_view.h"
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {

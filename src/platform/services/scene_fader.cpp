@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 
@@ -32,9 +33,8 @@ void SceneFader::finish() {
 }
 
 REGISTER_COMPONENT(SceneFader) {
-    field("fadeSeconds", &SceneFader::fadeSeconds);
-    field("color", &SceneFader::color);
-    op("fadeTo", &SceneFader::fadeTo);
+    FIELDS(fadeSeconds, color);
+    OPS(fadeTo);
 }
 
 }  // namespace truant

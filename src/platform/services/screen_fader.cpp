@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 
 namespace truant {
@@ -44,6 +45,6 @@ float ScreenFader::squareFill(glm::vec2 cell) const {
     return std::clamp(coverage_ * 2.0f - diagonal, 0.0f, 1.0f);
 }
 
-REGISTER_COMPONENT(ScreenFader) { field("color", &ScreenFader::color); }
+REGISTER_COMPONENT(ScreenFader) { FIELDS(color); }
 
 }  // namespace truant

@@ -1,3 +1,4 @@
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
@@ -16,12 +17,7 @@ bool Button::click() {
 }
 
 REGISTER_COMPONENT(Button) {
-    field("interactable", &Button::interactable);
-    field("onClick", &Button::onClick);
-    field("normalColor", &Button::normalColor);
-    field("highlightedColor", &Button::highlightedColor);
-    field("pressedColor", &Button::pressedColor);
-    field("disabledColor", &Button::disabledColor);
+    FIELDS(interactable, onClick, normalColor, highlightedColor, pressedColor, disabledColor);
 }
 
 }  // namespace truant

@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/core/registration.h"
+
 namespace truant {
 
 void Joystick::drag(glm::vec2 offset) {
@@ -18,9 +20,8 @@ void Joystick::endDrag() { axes_ = glm::vec2(0.0f); }
 void Joystick::abc() { axes_ = glm::vec2(0.0f); }
 
 REGISTER_COMPONENT(Joystick) {
-    field("domove", &Joystick::domove);
-    op("abc", &Joystick::abc);
-    op("endDrag", &Joystick::endDrag);
+    FIELDS(domove);
+    OPS(abc, endDrag);
 }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
@@ -26,10 +27,8 @@ bool VehiclePedal::anyHeld(PedalControl control) {
 }
 
 REGISTER_COMPONENT(VehiclePedal) {
-    field("control", &VehiclePedal::control);
-    field("held", &VehiclePedal::held);
-    op("press", &VehiclePedal::press);
-    op("release", &VehiclePedal::release);
+    FIELDS(control, held);
+    OPS(press, release);
 }
 
 }  // namespace truant

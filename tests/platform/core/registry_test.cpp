@@ -1,6 +1,7 @@
 // The type registry (fields, operations by name with their arguments) and button-style events.
 #include <limits>
 
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {
