@@ -123,9 +123,4 @@ Ref<T> GameObject::getComponentInParent() const {
     return {};
 }
 
-template <class T>
-T& GameObject::addComponent() {
-    return static_cast<T&>(addComponent(Registry::of<T>()));
-}
-
 }  // namespace truant

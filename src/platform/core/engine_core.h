@@ -127,4 +127,10 @@ private:
     EngineCore* previous_ = nullptr;
 };
 
+// Needs the registry, which a component's own header does not include.
+template <class T>
+T& GameObject::addComponent() {
+    return static_cast<T&>(addComponent(Registry::of<T>()));
+}
+
 }  // namespace truant

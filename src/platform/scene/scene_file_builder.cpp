@@ -4,6 +4,7 @@
 
 #include "platform/core/printable.h"
 #include "platform/core/text_file.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 
 namespace truant::scenefiles {
