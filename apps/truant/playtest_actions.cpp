@@ -1,6 +1,6 @@
 #include <map>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
 #include "truant/playtest_lookups.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant::app {
 

@@ -1,7 +1,7 @@
 #include "apps/playtest_probe.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/samples/samples.h"

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 
 namespace truant {
 

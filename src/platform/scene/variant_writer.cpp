@@ -1,7 +1,7 @@
 #include "platform/scene/variant_writer.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/text_file.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 #include "platform/services/settings_file.h"
