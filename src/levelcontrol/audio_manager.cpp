@@ -17,6 +17,7 @@ REGISTER_COMPONENT(AudioManager) {
     field("TaskSound", &AudioManager::TaskSound);
     field("correct", &AudioManager::correct);
     field("wrong", &AudioManager::wrong);
+    op("PlaySound", &AudioManager::PlaySound);
 }
 
 }  // namespace truant

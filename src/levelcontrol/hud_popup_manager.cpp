@@ -128,7 +128,10 @@ REGISTER_COMPONENT(HUD_PopupManager) {
     op("onHideHUD", &HUD_PopupManager::onHideHUD);
     op("onhideControl", &HUD_PopupManager::onhideControl);
     op("onshowcontrol", &HUD_PopupManager::onshowcontrol);
+    op("setObjectiveList", &HUD_PopupManager::setObjectiveList);
+    // The text alone first: a button bound to ShowMessage with one argument gets that one.
     op("ShowMessage", static_cast<void (HUD_PopupManager::*)(std::string)>(&HUD_PopupManager::ShowMessage));
+    op("ShowMessage", static_cast<void (HUD_PopupManager::*)(std::string, float)>(&HUD_PopupManager::ShowMessage));
     op("HideMessage", &HUD_PopupManager::HideMessage);
 }
 

@@ -225,6 +225,8 @@ REGISTER_COMPONENT(LevelManager) {
     op("TaskFailed", &LevelManager::TaskFailed);
     op("Failed", &LevelManager::Failed);
     op("SetPlayerState", &LevelManager::SetPlayerState);
+    op("getPlayerState", &LevelManager::getPlayerState);
+    op("getLevelNumber", &LevelManager::getLevelNumber);
     op("ResumeCheckPoint", &LevelManager::ResumeCheckPoint);
     op("EndCutscene", &LevelManager::EndCutscene);
     op("GetObjective", &LevelManager::GetObjective);

@@ -49,6 +49,13 @@ void ObjectiveManager::setObjective(int ObjectiveValue, std::string Name, std::s
 
 int ObjectiveManager::getObjectivesCount() { return static_cast<int>(objectives.size()); }
 
-REGISTER_COMPONENT(ObjectiveManager) { field("objectives", &ObjectiveManager::objectives); }
+REGISTER_COMPONENT(ObjectiveManager) {
+    field("objectives", &ObjectiveManager::objectives);
+    op("getObjectiveName", &ObjectiveManager::getObjectiveName);
+    op("getObjectiveDescription", &ObjectiveManager::getObjectiveDescription);
+    op("getObjectiveTime", &ObjectiveManager::getObjectiveTime);
+    op("setObjective", &ObjectiveManager::setObjective);
+    op("getObjectivesCount", &ObjectiveManager::getObjectivesCount);
+}
 
 }  // namespace truant

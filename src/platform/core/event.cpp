@@ -113,6 +113,12 @@ bool FieldTraits<Event>::read(const json& j, Event& v, ReadContext& c, const std
                 continue;
             }
         }
+        if (op->arg == ArgKind::Several) {
+            c.error(hp + "/operation", type->name + "." + opName + " takes " + std::to_string(op->params.size()) +
+                                           " arguments (" + op->argTypeName + "); a handler gives one at most");
+            ok = false;
+            continue;
+        }
         if (op->arg == ArgKind::None && h.contains("arg")) {
             c.error(hp + "/arg", type->name + "." + opName + " takes no argument");
             ok = false;

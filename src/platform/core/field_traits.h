@@ -15,6 +15,7 @@ ComponentId findComponentOn(ObjectId object, const TypeInfo& type);
 ObjectId objectOfComponent(ComponentId c);
 std::string assetName(AssetId id);
 const char* assetKind(AssetId id);
+AssetId assetIdByName(const std::string& name);  // the running game's asset of that name, if any
 bool isRegisteredComponentType(std::string_view name);
 const TypeInfo* componentTypeByName(std::string_view name);
 }  // namespace detail
@@ -424,6 +425,17 @@ struct FieldTraits<R> {
 namespace detail {
 
 template <class A>
+struct IsAssetHandle : std::false_type {};
+template <class T>
+struct IsAssetHandle<Asset<T>> : std::true_type {
+    using Kind = T;
+};
+template <class A>
+struct IsRefHandle : std::false_type {};
+template <class T>
+struct IsRefHandle<Ref<T>> : std::true_type {};
+
+template <class A>
 constexpr ArgKind argKindOf() {
     if constexpr (std::is_same_v<A, bool>)
         return ArgKind::Bool;
@@ -437,8 +449,12 @@ constexpr ArgKind argKindOf() {
         return ArgKind::String;
     else if constexpr (std::is_same_v<A, Ref<GameObject>> || std::is_same_v<A, Ref<Transform>>)
         return ArgKind::Object;
+    else if constexpr (IsAssetHandle<A>::value)
+        return ArgKind::Asset;
+    else if constexpr (IsRefHandle<A>::value)
+        static_assert(sizeof(A) == 0, "a component reference cannot be an operation's parameter: take the object");
     else
-        static_assert(sizeof(A) == 0, "unsupported operation argument type");
+        return ArgKind::Value;
 }
 
 // An operation's argument as the operation's parameter type; nullopt, with `problem` set
@@ -513,6 +529,34 @@ std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
     } else if constexpr (std::is_same_v<A, std::string>) {
         if (auto* s = std::get_if<std::string>(&arg)) return *s;
         return refuse("a string");
+    } else if constexpr (IsAssetHandle<A>::value) {
+        // An asset by its name; none for no asset.
+        using Kind = typename IsAssetHandle<A>::Kind;
+        const std::string wanted = std::string("the name of a ") + Kind::kKind;
+        if (std::holds_alternative<std::monostate>(arg)) return A();
+        auto* s = std::get_if<std::string>(&arg);
+        if (!s) return refuse(wanted);
+        if (*s == "none") return A();
+        AssetId id = assetIdByName(*s);
+        if (id.isNull()) return refuse(wanted + ", which names no asset");
+        if (std::string_view(assetKind(id)) != Kind::kKind)
+            return refuse(wanted + ", which names a " + assetKind(id));
+        return A(id);
+    } else if constexpr (argKindOf<A>() == ArgKind::Value) {
+        // As a scene file writes a field of the type.
+        auto* v = std::get_if<ArgValue>(&arg);
+        if (!v) return refuse("a value of " + FieldTraits<A>::typeName());
+        ReadContext context;
+        context.objectById = [](const std::string&) { return ObjectId{}; };
+        context.assetByName = [](const std::string& name) { return assetIdByName(name); };
+        A value{};
+        if (FieldTraits<A>::read(v->value, value, context, "")) return value;
+        // The reader's line is ": /0: expected ..." with no file to name.
+        std::string why = context.errors.empty() ? "" : context.errors[0];
+        if (why.rfind(": ", 0) == 0) why.erase(0, 2);
+        problem = "expects a value of " + FieldTraits<A>::typeName() + ", got " + describeArg(arg) +
+                  (why.empty() ? "" : " (" + why + ")");
+        return std::nullopt;
     } else {
         if (auto* o = std::get_if<ObjectId>(&arg)) return A(*o);
         if (std::holds_alternative<std::monostate>(arg)) return A();
@@ -521,10 +565,38 @@ std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
 }
 
 template <class A>
-A convertArg(const OpArg& arg, const char* opName) {
+A convertArg(const OpArg& arg, const std::string& opName) {
     std::string problem;
     if (auto value = tryConvertArg<A>(arg, problem)) return std::move(*value);
-    throw std::invalid_argument(std::string("operation ") + opName + " " + problem);
+    throw std::invalid_argument("operation " + opName + " " + problem);
+}
+
+template <class A>
+ParamInfo paramInfo() {
+    ParamInfo p;
+    p.kind = argKindOf<A>();
+    p.typeName = FieldTraits<A>::typeName();
+    if constexpr (RegisteredEnum<A>)
+        for (auto& [n, v] : EnumTraits<A>::values) p.enumValues.push_back(n);
+    p.problem = [](const OpArg& arg) {
+        std::string problem;
+        tryConvertArg<A>(arg, problem);
+        return problem;
+    };
+    return p;
+}
+
+template <class R>
+std::string resultTypeName() {
+    if constexpr (std::is_void_v<R> || std::is_same_v<R, Routine>)
+        return "";
+    else
+        return FieldTraits<std::decay_t<R>>::typeName();
+}
+
+template <class R>
+json writeResult(const R& result) {
+    return FieldTraits<R>::write(result);
 }
 
 }  // namespace detail

@@ -51,6 +51,12 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
     return nullptr;
 }
 
+const OpInfo* TypeInfo::op(std::string_view n, size_t arguments) const {
+    for (auto& o : ops)
+        if (o.name == n && o.params.size() == arguments) return &o;
+    return nullptr;
+}
+
 namespace {
 
 // Longer names get no hint: nobody mistypes a name that long, and the distance would cost
@@ -144,6 +150,18 @@ std::string formatNumber(float v) {
     return std::string(buf, ptr);
 }
 
+namespace detail {
+AssetId assetIdByName(const std::string& name) {
+    return Engine::exists() ? Engine::current().assets().find(name) : AssetId{};
+}
+
+std::string parameterList(const std::vector<ParamInfo>& params) {
+    std::string list;
+    for (const ParamInfo& p : params) list += (list.empty() ? "" : ", ") + p.typeName;
+    return list;
+}
+}  // namespace detail
+
 std::string describeArg(const OpArg& arg) {
     return std::visit(
         [](auto& v) -> std::string {
@@ -158,6 +176,8 @@ std::string describeArg(const OpArg& arg) {
                 return v ? "true" : "false";
             else if constexpr (std::is_same_v<V, std::string>)
                 return "the string \"" + v + "\"";
+            else if constexpr (std::is_same_v<V, ArgValue>)
+                return "the value " + v.value.dump(-1, ' ', false, json::error_handler_t::replace);
             else
                 return "the object " + objectPath(v);
         },

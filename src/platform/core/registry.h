@@ -8,10 +8,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -53,8 +56,16 @@ struct Remap {
 
 // ---- arguments of operations called by name -------------------------------------
 
-using OpArg = std::variant<std::monostate, long long, double, bool, std::string, ObjectId>;
-enum class ArgKind { None, Int, Float, Bool, String, Enum, Object };
+// A value as a scene file writes it (a list, a vector, a record), for a parameter of such a type.
+struct ArgValue {
+    explicit ArgValue(json v) : value(std::move(v)) {}
+    json value;
+    bool operator==(const ArgValue& other) const { return value == other.value; }
+};
+using OpArg = std::variant<std::monostate, long long, double, bool, std::string, ObjectId, ArgValue>;
+// Value: any other field type, given as JSON; Asset: an asset, given by its name; Several:
+// an operation with more than one parameter (OpInfo::params has them).
+enum class ArgKind { None, Int, Float, Bool, String, Enum, Object, Asset, Value, Several };
 std::string describeArg(const OpArg& arg);
 
 // ---- enumerations and records ---------------------------------------------------
@@ -156,8 +167,19 @@ const std::vector<FieldInfo>& recordFields() {
 
 // ---- operations -----------------------------------------------------------------
 
+struct ParamInfo {
+    ArgKind kind = ArgKind::None;
+    std::string typeName;                 // "int", "PlayerState", "array of string", ...
+    std::vector<std::string> enumValues;  // an enumeration's value names
+    // Why an argument does not suit the parameter ("expects an integer, got ..."); empty
+    // when it does.
+    std::function<std::string(const OpArg&)> problem;
+};
+
 struct OpInfo {
     std::string name;
+    // The one parameter, as event handlers, messages and callOn give it: None without
+    // one, Several with more than one (then argTypeName lists them).
     ArgKind arg = ArgKind::None;
     std::string argTypeName;  // "int", "PlayerState", ...
     std::vector<std::string> enumValues;
@@ -165,6 +187,13 @@ struct OpInfo {
     // Why an argument does not suit the parameter ("expects an integer, got ..."); empty
     // when it does. Scene files are checked with it when they load.
     std::function<std::string(const OpArg&)> argProblem;
+
+    // Every parameter in order, and what the operation returns ("" when nothing).
+    std::vector<ParamInfo> params;
+    std::string resultTypeName;
+    // Runs it with one argument per parameter; the result as a field of its type writes
+    // it (null when it returns nothing). A wrong count or a bad argument throws.
+    std::function<json(Component&, const std::vector<OpArg>&)> invoke;
 };
 
 struct HookFlags {
@@ -184,7 +213,11 @@ struct TypeInfo {
     std::function<std::vector<std::string>(const Component&)> sceneWarnings;
 
     const FieldInfo* field(std::string_view n) const;
+    // The first operation of that name. One name may be registered once per number of
+    // parameters (ShowMessage(text) and ShowMessage(text, seconds)).
     const OpInfo* op(std::string_view n) const;
+    // The operation of that name that takes `arguments` arguments.
+    const OpInfo* op(std::string_view n, size_t arguments) const;
 };
 
 class Registry {
@@ -214,55 +247,36 @@ namespace detail {
 template <class A>
 std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem);
 template <class A>
-A convertArg(const OpArg& arg, const char* opName);
+A convertArg(const OpArg& arg, const std::string& opName);
 template <class A>
 constexpr ArgKind argKindOf();
+template <class A>
+ParamInfo paramInfo();
+template <class R>
+std::string resultTypeName();
+template <class R>
+json writeResult(const R& result);
+// "string, float"
+std::string parameterList(const std::vector<ParamInfo>& params);
 }  // namespace detail
 
 class Routine;
 void startRoutineOn(Component& c, Routine r);
-
-template <class... A>
-struct FirstArg {
-    using type = void;
-};
-template <class A>
-struct FirstArg<A> {
-    using type = std::decay_t<A>;
-};
 
 template <class T>
 class TypeBuilder : public FieldListBuilder<T> {
 public:
     template <class R, class... A>
     TypeBuilder& op(const char* name, R (T::*fn)(A...)) {
-        static_assert(sizeof...(A) <= 1, "operations take no argument or one");
-        OpInfo o;
-        o.name = name;
-        if constexpr (sizeof...(A) == 1) {
-            using Arg = typename FirstArg<A...>::type;
-            o.arg = detail::argKindOf<Arg>();
-            o.argTypeName = FieldTraits<Arg>::typeName();
-            if constexpr (RegisteredEnum<Arg>)
-                for (auto& [n, v] : EnumTraits<Arg>::values) o.enumValues.push_back(n);
-            o.argProblem = [](const OpArg& arg) {
-                std::string problem;
-                detail::tryConvertArg<Arg>(arg, problem);
-                return problem;
-            };
-        }
-        std::string opName = name;
-        o.call = [fn, opName](Component& c, const OpArg& arg) {
-            T& self = static_cast<T&>(c);
-            if constexpr (sizeof...(A) == 0) {
-                invokeOp<R>(c, [&] { return (self.*fn)(); });
-            } else {
-                auto value = detail::convertArg<typename FirstArg<A...>::type>(arg, opName.c_str());
-                invokeOp<R>(c, [&] { return (self.*fn)(value); });
-            }
-        };
-        ops.push_back(std::move(o));
-        return *this;
+        return addOp<R, std::decay_t<A>...>(name, [fn](T& self, auto&&... a) -> R {
+            return (self.*fn)(std::forward<decltype(a)>(a)...);
+        });
+    }
+    template <class R, class... A>
+    TypeBuilder& op(const char* name, R (T::*fn)(A...) const) {
+        return addOp<R, std::decay_t<A>...>(name, [fn](T& self, auto&&... a) -> R {
+            return (self.*fn)(std::forward<decltype(a)>(a)...);
+        });
     }
     std::vector<OpInfo> ops;
 
@@ -274,12 +288,66 @@ public:
     std::function<std::vector<std::string>(const Component&)> checker;
 
 private:
-    template <class R, class F>
-    static void invokeOp(Component& c, F&& f) {
-        if constexpr (std::is_same_v<R, Routine>) {
-            startRoutineOn(c, f());
+    template <class R, class... P, class F>
+    TypeBuilder& addOp(const char* name, F fn) {
+        constexpr size_t kCount = sizeof...(P);
+        OpInfo o;
+        o.name = name;
+        o.params = {detail::paramInfo<P>()...};
+        o.resultTypeName = detail::resultTypeName<R>();
+        std::string opName = name;
+        if constexpr (kCount == 1) {
+            const ParamInfo& only = o.params[0];
+            o.arg = only.kind;
+            o.argTypeName = only.typeName;
+            o.enumValues = only.enumValues;
+            o.argProblem = only.problem;
+        } else if constexpr (kCount > 1) {
+            o.arg = ArgKind::Several;
+            o.argTypeName = detail::parameterList(o.params);
+            o.argProblem = [list = o.argTypeName](const OpArg&) {
+                return "takes " + std::to_string(kCount) + " arguments (" + list + "), not one";
+            };
+        }
+        o.invoke = [fn, opName](Component& c, const std::vector<OpArg>& args) -> json {
+            if (args.size() != kCount)
+                throw std::invalid_argument("operation " + opName + " takes " + std::to_string(kCount) +
+                                            (kCount == 1 ? " argument" : " arguments") + ", got " +
+                                            std::to_string(args.size()));
+            return run<R, P...>(static_cast<T&>(c), fn, opName, args, std::index_sequence_for<P...>{});
+        };
+        o.call = [invoke = o.invoke, opName](Component& c, const OpArg& arg) {
+            // Without a parameter the argument is not looked at (callers check it).
+            if constexpr (kCount == 0) {
+                invoke(c, {});
+            } else if constexpr (kCount == 1) {
+                invoke(c, {arg});
+            } else {
+                throw std::invalid_argument("operation " + opName + " takes " + std::to_string(kCount) +
+                                            " arguments, not one");
+            }
+        };
+        ops.push_back(std::move(o));
+        return *this;
+    }
+
+    template <class R, class... P, class F, size_t... I>
+    static json run(T& self, const F& fn, const std::string& opName, const std::vector<OpArg>& args,
+                    std::index_sequence<I...>) {
+        // Converted in order, so the first bad argument is the one reported.
+        [[maybe_unused]] auto label = [&](size_t i) {
+            return sizeof...(P) == 1 ? opName : opName + "'s argument " + std::to_string(i + 1);
+        };
+        [[maybe_unused]] std::tuple<P...> values{detail::convertArg<P>(args[I], label(I))...};
+        auto call = [&] { return fn(self, std::move(std::get<I>(values))...); };
+        if constexpr (std::is_void_v<R>) {
+            call();
+            return nullptr;
+        } else if constexpr (std::is_same_v<R, Routine>) {
+            startRoutineOn(self, call());
+            return nullptr;
         } else {
-            f();
+            return detail::writeResult<std::decay_t<R>>(call());
         }
     }
 };
@@ -293,6 +361,11 @@ bool registerComponent(const char* name) {
     info->matches = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
     info->fields = std::move(b.fields);
+    for (size_t i = 0; i < b.ops.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (b.ops[i].name == b.ops[j].name && b.ops[i].params.size() == b.ops[j].params.size())
+                throw std::logic_error(std::string("operation registered twice with as many parameters: ") + name +
+                                       "." + b.ops[i].name);
     info->ops = std::move(b.ops);
     info->sceneWarnings = std::move(b.checker);
     info->hooks.update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/property_field.h"
 
 namespace truant {
 
@@ -44,6 +45,10 @@ float ScreenFader::squareFill(glm::vec2 cell) const {
     return std::clamp(coverage_ * 2.0f - diagonal, 0.0f, 1.0f);
 }
 
-REGISTER_COMPONENT(ScreenFader) { field("color", &ScreenFader::color); }
+REGISTER_COMPONENT(ScreenFader) {
+    field("color", &ScreenFader::color);
+    fields.push_back(readOnlyProperty("coverage", &ScreenFader::coverage));
+    fields.push_back(readOnlyProperty("queueLength", &ScreenFader::queuedRequests));
+}
 
 }  // namespace truant

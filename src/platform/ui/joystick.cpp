@@ -4,6 +4,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/core/engine.h"
+#include "platform/core/property_field.h"
+
 namespace truant {
 
 void Joystick::drag(glm::vec2 offset) {
@@ -17,8 +20,13 @@ void Joystick::endDrag() { axes_ = glm::vec2(0.0f); }
 
 void Joystick::abc() { axes_ = glm::vec2(0.0f); }
 
+bool Joystick::touchToPointer() const { return engine().input().touchToPointer(); }
+
 REGISTER_COMPONENT(Joystick) {
     field("domove", &Joystick::domove);
+    fields.push_back(readOnlyProperty("horizontal", &Joystick::horizontal));
+    fields.push_back(readOnlyProperty("vertical", &Joystick::vertical));
+    fields.push_back(readOnlyProperty("touchToPointer", &Joystick::touchToPointer));
     op("abc", &Joystick::abc);
     op("endDrag", &Joystick::endDrag);
 }
