@@ -69,8 +69,7 @@ std::string readArgument(const ParamInfo& param, const std::string& what, const 
             return "";
         case ArgKind::Value: {
             json value = json::parse(a, nullptr, false);
-            if (value.is_discarded())
-                return what + " takes a " + param.typeName + " as JSON, not " + inQuotes(a);
+            if (value.is_discarded()) return what + " takes a " + param.typeName + " as JSON, not " + inQuotes(a);
             out.value = ArgValue(std::move(value));
             break;
         }
@@ -81,8 +80,7 @@ std::string readArgument(const ParamInfo& param, const std::string& what, const 
     return "";
 }
 
-const TypeInfo* findType(const std::string& command, const std::string& word, OperationCall& call,
-                         std::string& why) {
+const TypeInfo* findType(const std::string& command, const std::string& word, OperationCall& call, std::string& why) {
     size_t dot = word.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == word.size()) {
         why = command + ": expected TYPE.OPERATION, not " + inQuotes(word);
@@ -138,7 +136,8 @@ std::string parseOperationCall(const std::string& command, const std::vector<Tok
         for (const OpInfo* op : overloads)
             if (op->params.size() == given) call.opInfo = op;
         if (!call.opInfo) {
-            if (overloads.size() == 1 && overloads[0]->params.empty()) return command + ": " + name + " takes no argument";
+            if (overloads.size() == 1 && overloads[0]->params.empty())
+                return command + ": " + name + " takes no argument";
             if (overloads.size() == 1 && overloads[0]->params.size() == 1 && given == 0)
                 return command + ": " + name + " needs an argument (" + overloads[0]->argTypeName + ")";
             return command + ": " + name + " takes " + whatItTakes(overloads) + ", not " + std::to_string(given);

@@ -275,8 +275,8 @@ std::string whatOf(const std::exception_ptr& error) {
 // Runs the operation, as `call` does, and compares what it returns.
 std::optional<std::string> result(const Expectation& e, const Observation& seen) {
     ResolvedCall r = resolveCall(seen.engine, e.call);
-    const std::string expected = "expected " + describeCall(e.call) + " on " + inQuotes(e.call.object) + " to give " +
-                                 joinWords(e.values);
+    const std::string expected =
+        "expected " + describeCall(e.call) + " on " + inQuotes(e.call.object) + " to give " + joinWords(e.values);
     json found;
     try {
         found = r.op.invoke(r.component, r.args);

@@ -252,9 +252,9 @@ std::string eventPattern(Words& w, const std::string& command) {
 
 const std::vector<std::string>& checkNames() {
     static const std::vector<std::string> names = {
-        "shown",    "hidden", "gone",      "active", "inactive", "enabled", "disabled",
-        "text",     "field",  "timescale", "scene",  "setting",  "tag",     "position",
-        "rotation", "seen",   "not-seen",  "count",  "order",    "asset",   "label",  "result"};
+        "shown",    "hidden",    "gone",  "active",  "inactive", "enabled",  "disabled", "text",
+        "field",    "timescale", "scene", "setting", "tag",      "position", "rotation", "seen",
+        "not-seen", "count",     "order", "asset",   "label",    "result"};
     return names;
 }
 
@@ -345,11 +345,10 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",    "step",
-                                                   "run",        "until",    "click", "key",     "select", "move",
-                                                   "turn",       "velocity", "ad",    "call",    "mark",   "expect",
-                                                   "screenshot", "seed",     "touch", "drag",    "release",
-                                                   "pointer"};
+    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",     "step",
+                                                   "run",        "until",    "click", "key",     "select",  "move",
+                                                   "turn",       "velocity", "ad",    "call",    "mark",    "expect",
+                                                   "screenshot", "seed",     "touch", "drag",    "release", "pointer"};
     return names;
 }
 

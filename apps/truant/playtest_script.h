@@ -94,6 +94,7 @@ struct OperationCall {
 
 // A value of the settings store as `setting` and `expect setting` write it
 // (playtest_settings.h): absent, an integer, a number, a quoted string, or raw JSON.
+// NOLINTNEXTLINE(bugprone-exception-escape): moving a json throws nothing; its invariant check only asserts
 struct StoredValue {
     enum class Kind { Absent, Integer, Number, String, Raw };
     Kind kind = Kind::Absent;

@@ -92,8 +92,8 @@ std::optional<std::string> storedMismatch(const Settings& settings, const std::s
         case Kind::Number: {
             double want = value.value.get<double>();
             double t = tolerance.value_or(kNumberTolerance);
-            holds = integer ? std::abs(static_cast<double>(*integer) - want) <= t
-                            : number && std::abs(*number - want) <= t;
+            holds =
+                integer ? std::abs(static_cast<double>(*integer) - want) <= t : number && std::abs(*number - want) <= t;
             break;
         }
         case Kind::String:

@@ -125,7 +125,7 @@ void Recorder::touch(const Finger& finger, glm::vec2 p, const Hit& hit) {
     // By the object's name where its centre is the same press there; else by the point.
     glm::vec2 centre;
     float scale = 1.0f;
-    if (!replay_.path.empty() && !hit.dropdownList && centreOf(*object, screen, centre, scale) &&
+    if (object && !replay_.path.empty() && !hit.dropdownList && centreOf(*object, screen, centre, scale) &&
         hitTest(engine_, screen, centre).sameTarget(hit)) {
         replay_.position = centre;
         replay_.pressed = hitTest(engine_, screen, centre);

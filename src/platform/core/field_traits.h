@@ -114,6 +114,7 @@ struct FieldTraits<E> : FieldTraitsBase<E> {
     static std::string typeName() { return EnumTraits<E>::name; }
     static bool read(const json& j, E& v, ReadContext& c, const std::string& p) {
         std::vector<std::string> names;
+        names.reserve(EnumTraits<E>::values.size());
         for (auto& [n, x] : EnumTraits<E>::values) names.push_back(n);
         if (j.is_string()) {
             if (auto e = enumFromName<E>(j.get<std::string>())) {
@@ -389,6 +390,7 @@ struct FieldTraits<R> {
         const auto& fields = recordFields<R>();
         bool ok = true;
         std::vector<std::string> names;
+        names.reserve(fields.size());
         for (auto& f : fields) names.push_back(f.name);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const FieldInfo* f = nullptr;
@@ -538,10 +540,10 @@ std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
         if (!s) return refuse(wanted);
         if (*s == "none") return A();
         AssetId id = assetIdByName(*s);
-        if (id.isNull()) return refuse(wanted + ", which names no asset");
-        if (std::string_view(assetKind(id)) != Kind::kKind)
-            return refuse(wanted + ", which names a " + assetKind(id));
-        return A(id);
+        if (!id.isNull() && std::string_view(assetKind(id)) == Kind::kKind) return A(id);
+        refuse(wanted);
+        problem += id.isNull() ? ", which names no asset" : std::string(", which names a ") + assetKind(id);
+        return std::nullopt;
     } else if constexpr (argKindOf<A>() == ArgKind::Value) {
         // As a scene file writes a field of the type.
         auto* v = std::get_if<ArgValue>(&arg);

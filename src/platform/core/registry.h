@@ -268,15 +268,13 @@ class TypeBuilder : public FieldListBuilder<T> {
 public:
     template <class R, class... A>
     TypeBuilder& op(const char* name, R (T::*fn)(A...)) {
-        return addOp<R, std::decay_t<A>...>(name, [fn](T& self, auto&&... a) -> R {
-            return (self.*fn)(std::forward<decltype(a)>(a)...);
-        });
+        return addOp<R, std::decay_t<A>...>(
+            name, [fn](T& self, auto&&... a) -> R { return (self.*fn)(std::forward<decltype(a)>(a)...); });
     }
     template <class R, class... A>
     TypeBuilder& op(const char* name, R (T::*fn)(A...) const) {
-        return addOp<R, std::decay_t<A>...>(name, [fn](T& self, auto&&... a) -> R {
-            return (self.*fn)(std::forward<decltype(a)>(a)...);
-        });
+        return addOp<R, std::decay_t<A>...>(
+            name, [fn](T& self, auto&&... a) -> R { return (self.*fn)(std::forward<decltype(a)>(a)...); });
     }
     std::vector<OpInfo> ops;
 

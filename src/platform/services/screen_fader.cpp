@@ -49,6 +49,8 @@ REGISTER_COMPONENT(ScreenFader) {
     field("color", &ScreenFader::color);
     fields.push_back(readOnlyProperty("coverage", &ScreenFader::coverage));
     fields.push_back(readOnlyProperty("queueLength", &ScreenFader::queuedRequests));
+    op("fadeCover", &ScreenFader::fadeCover);
+    op("fadeReveal", &ScreenFader::fadeReveal);
 }
 
 }  // namespace truant

@@ -237,8 +237,9 @@ TEST_F(RegistryTest, OperationsWithSeveralParametersAndResults) {
     Event bound;
     json handlers = json::parse(R"([{"target": "r", "component": "Registered", "operation": "Place", "arg": 1}])");
     EXPECT_FALSE(FieldTraits<Event>::read(handlers, bound, context, "/onPress"));
-    EXPECT_EQ(context.errors, (std::vector<std::string>{"f.json: /onPress/0/operation: Registered.Place takes 2 "
-                                                        "arguments (array of string, Mood); a handler gives one at most"}));
+    EXPECT_EQ(context.errors,
+              (std::vector<std::string>{"f.json: /onPress/0/operation: Registered.Place takes 2 "
+                                        "arguments (array of string, Mood); a handler gives one at most"}));
 }
 
 TEST_F(RegistryTest, MessageReachesEveryComponentThatHasTheOperation) {
