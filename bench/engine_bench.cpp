@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 // Counts every allocation of the program, so a benchmark can show how many a call makes.
 namespace {

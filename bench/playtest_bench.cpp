@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"

@@ -4,9 +4,11 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 

@@ -88,7 +88,8 @@ void setVelocity(Engine& engine, const std::string& path, glm::vec3 velocity) {
 // the operation throws is its error line; the script goes on.
 void call(Engine& engine, const Command& c) {
     ResolvedCall r = resolveCall(engine, c.call);
-    engine.call(r.component, r.op.name.c_str(), [&] { r.op.invoke(r.component, r.args); });
+    json result;
+    engine.call(r.component, r.op.name.c_str(), [&] { r.op.invoke(r.component, r.args, result); });
 }
 
 // The device ends the pointer lock, as a desktop does on Escape: the game's own requests

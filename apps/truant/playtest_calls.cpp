@@ -1,5 +1,7 @@
 #include "truant/playtest_calls.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/engine.h"
 #include "truant/playtest_lookups.h"
 
@@ -67,12 +69,11 @@ std::string readArgument(const ParamInfo& param, const std::string& what, const 
             // Which assets there are is known only once the game has loaded them.
             out.value = a;
             return "";
-        case ArgKind::Value: {
-            json value = json::parse(a, nullptr, false);
-            if (value.is_discarded()) return what + " takes a " + param.typeName + " as JSON, not " + inQuotes(a);
-            out.value = ArgValue(std::move(value));
+        case ArgKind::Value:
+            if (json::parse(a, nullptr, false).is_discarded())
+                return what + " takes JSON (" + param.typeName + "), not " + inQuotes(a);
+            out.value = ArgValue(a);
             break;
-        }
     }
     // Out of the parameter's range, say: refused here rather than when it runs.
     if (std::string problem = param.problem ? param.problem(out.value) : ""; !problem.empty())

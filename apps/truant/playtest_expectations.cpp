@@ -1,10 +1,9 @@
 #include "truant/playtest_expectations.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
-#include "platform/render/material.h"
-#include "platform/render/mesh.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 #include "truant/playtest_calls.h"
@@ -147,19 +146,13 @@ std::string tolText(std::optional<double> tolerance, double fallback) {
 
 // An asset's fields by the names scene files give them, for `expect asset`.
 json assetFields(const AssetBase& asset) {
-    if (auto* m = dynamic_cast<const Material*>(&asset))
-        return {{"color", FieldTraits<Color>::write(m->color)},
-                {"texture", FieldTraits<Asset<Texture>>::write(m->mainTexture)},
-                {"worldTiling", m->worldTiling}};
-    if (auto* t = dynamic_cast<const Texture*>(&asset))
-        return {{"file", t->file}, {"color", FieldTraits<Color>::write(t->color)}};
-    if (auto* sp = dynamic_cast<const Sprite*>(&asset))
-        return {{"file", sp->file}, {"color", FieldTraits<Color>::write(sp->color)}};
-    if (auto* sound = dynamic_cast<const SoundClip*>(&asset)) return {{"file", sound->file}};
-    if (auto* mesh = dynamic_cast<const Mesh*>(&asset))
-        return {{"primitive", enumName(mesh->primitive)}, {"file", mesh->file}};
-    if (auto* font = dynamic_cast<const Font*>(&asset)) return {{"file", font->file}};
-    return json::object();
+    json out = json::object();
+    const AssetKindInfo* kind = Registry::instance().assetKind(asset.kind());
+    if (!kind) return out;
+    // Writing a field only reads the asset.
+    const void* self = kind->self(const_cast<AssetBase&>(asset));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    for (const FieldInfo& f : kind->fields) out[f.name] = f.write(self);
+    return out;
 }
 
 // ---------------------------------------------------------------- objects and components
@@ -279,7 +272,7 @@ std::optional<std::string> result(const Expectation& e, const Observation& seen)
         "expected " + describeCall(e.call) + " on " + inQuotes(e.call.object) + " to give " + joinWords(e.values);
     json found;
     try {
-        found = r.op.invoke(r.component, r.args);
+        r.op.invoke(r.component, r.args, found);
     } catch (...) {
         // The engine's error line too, as for any call.
         std::exception_ptr error = std::current_exception();

@@ -1,5 +1,7 @@
 #include "truant/trace.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/engine.h"
 
 namespace truant::app {

@@ -1,6 +1,7 @@
 #include "characters/carstop.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/rigidbody.h"
 
 namespace truant {
@@ -16,10 +17,6 @@ Routine carstop::hold() {
     car->getComponent<Rigidbody>().require().drag = 0.05f;
 }
 
-REGISTER_COMPONENT(carstop) {
-    field("car", &carstop::car);
-    field("time", &carstop::time);
-    field("cam", &carstop::cam);
-}
+REGISTER_COMPONENT(carstop) { FIELDS(car, time, cam); }
 
 }  // namespace truant

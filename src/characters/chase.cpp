@@ -1,6 +1,7 @@
 #include "characters/chase.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -23,9 +24,8 @@ void Chase::SetDestination() {
 }
 
 REGISTER_COMPONENT(Chase) {
-    field("_destination", &Chase::_destination);
-    field("_navMeshAgent", &Chase::_navMeshAgent);
-    op("SetDestination", &Chase::SetDestination);
+    FIELDS(_destination, _navMeshAgent);
+    OPS(SetDestination);
 }
 
 }  // namespace truant

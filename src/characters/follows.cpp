@@ -1,6 +1,7 @@
 #include "characters/follows.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -23,9 +24,8 @@ void Follows::SetDestination() {
 }
 
 REGISTER_COMPONENT(Follows) {
-    field("_destination", &Follows::_destination);
-    field("_navMeshAgent", &Follows::_navMeshAgent);
-    op("SetDestination", &Follows::SetDestination);
+    FIELDS(_destination, _navMeshAgent);
+    OPS(SetDestination);
 }
 
 }  // namespace truant

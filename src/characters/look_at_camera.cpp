@@ -1,6 +1,7 @@
 #include "characters/look_at_camera.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -26,9 +27,8 @@ void LookAtCamera::LookCam() {
 }
 
 REGISTER_COMPONENT(LookAtCamera) {
-    field("lookAtCamera", &LookAtCamera::lookAtCamera);
-    field("lookOnlyOnAwake", &LookAtCamera::lookOnlyOnAwake);
-    op("LookCam", &LookAtCamera::LookCam);
+    FIELDS(lookAtCamera, lookOnlyOnAwake);
+    OPS(LookCam);
 }
 
 }  // namespace truant

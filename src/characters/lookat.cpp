@@ -1,6 +1,7 @@
 #include "characters/lookat.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -9,8 +10,8 @@ void Lookat::start() { invoke("dest", destroytime); }
 void Lookat::dest() { engine().destroy(gameObject()); }
 
 REGISTER_COMPONENT(Lookat) {
-    field("destroytime", &Lookat::destroytime);
-    op("dest", &Lookat::dest);
+    FIELDS(destroytime);
+    OPS(dest);
 }
 
 }  // namespace truant

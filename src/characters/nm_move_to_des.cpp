@@ -2,6 +2,7 @@
 
 #include "characters/agent_animation.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -17,10 +18,6 @@ void NM_MoveToDes::update() {
     if (agent && anim) writeVelocity(*anim, agent->velocity);
 }
 
-REGISTER_COMPONENT(NM_MoveToDes) {
-    field("goal", &NM_MoveToDes::goal);
-    field("agent", &NM_MoveToDes::agent);
-    field("anim", &NM_MoveToDes::anim);
-}
+REGISTER_COMPONENT(NM_MoveToDes) { FIELDS(goal, agent, anim); }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 
 #include "characters/agent_animation.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -34,14 +35,6 @@ Routine NM_Patrol::GotoNextPoint() {
     go = false;
 }
 
-REGISTER_COMPONENT(NM_Patrol) {
-    field("points", &NM_Patrol::points);
-    field("destPoint", &NM_Patrol::destPoint);
-    field("agent", &NM_Patrol::agent);
-    field("MoveToStart", &NM_Patrol::MoveToStart);
-    field("isRandom", &NM_Patrol::isRandom);
-    field("anim", &NM_Patrol::anim);
-    field("go", &NM_Patrol::go);
-}
+REGISTER_COMPONENT(NM_Patrol) { FIELDS(points, destPoint, agent, MoveToStart, isRandom, anim, go); }
 
 }  // namespace truant

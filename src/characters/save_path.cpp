@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -17,10 +18,8 @@ void SavePath::SavePoint() {
 }
 
 REGISTER_COMPONENT(SavePath) {
-    field("path", &SavePath::path);
-    field("threshold", &SavePath::threshold);
-    field("prevPoint", &SavePath::prevPoint);
-    op("SavePoint", &SavePath::SavePoint);
+    FIELDS(path, threshold, prevPoint);
+    OPS(SavePoint);
 }
 
 }  // namespace truant

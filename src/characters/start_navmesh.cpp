@@ -4,6 +4,7 @@
 #include "characters/nm_patrol.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -21,8 +22,8 @@ void startNavmesh::startNM() {
 }
 
 REGISTER_COMPONENT(startNavmesh) {
-    field("GM", &startNavmesh::GM);
-    op("startNM", &startNavmesh::startNM);
+    FIELDS(GM);
+    OPS(startNM);
 }
 
 }  // namespace truant

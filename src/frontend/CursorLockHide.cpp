@@ -1,6 +1,7 @@
 #include "frontend/CursorLockHide.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 

@@ -1,6 +1,7 @@
 #include "frontend/LoadingBarScript.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 
@@ -27,9 +28,8 @@ Routine LoadingBarScript::LoadScene() {
 }
 
 REGISTER_COMPONENT(LoadingBarScript) {
-    field("loadingbar", &LoadingBarScript::loadingbar);
-    op("LoadButton", &LoadingBarScript::LoadButton);
-    op("LoadScene", &LoadingBarScript::LoadScene);
+    FIELDS(loadingbar);
+    OPS(LoadButton, LoadScene);
 }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 
@@ -67,11 +68,8 @@ void levelmanager::update() {
 }
 
 REGISTER_COMPONENT(levelmanager) {
-    field("level", &levelmanager::level);
-    field("levelIcons", &levelmanager::levelIcons);
-    field("container", &levelmanager::container);
-    field("lockImage", &levelmanager::lockImage);
-    op("setupLevel", &levelmanager::setupLevel);
+    FIELDS(level, levelIcons, container, lockImage);
+    OPS(setupLevel);
 }
 
 }  // namespace truant

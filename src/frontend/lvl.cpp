@@ -1,6 +1,7 @@
 #include "frontend/lvl.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -24,10 +25,6 @@ void lvl::awake() {
     root.setActive(true);
 }
 
-REGISTER_COMPONENT(lvl) {
-    field("lvls", &lvl::lvls);
-    field("UseMyKey", &lvl::UseMyKey);
-    field("key", &lvl::key);
-}
+REGISTER_COMPONENT(lvl) { FIELDS(lvls, UseMyKey, key); }
 
 }  // namespace truant

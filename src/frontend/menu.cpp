@@ -1,6 +1,7 @@
 #include "frontend/menu.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/ads.h"
 #include "platform/services/store_page.h"
@@ -36,13 +37,8 @@ Routine menu::closeexit() {
 }
 
 REGISTER_COMPONENT(menu) {
-    field("exitpopup", &menu::exitpopup);
-    op("play", &menu::play);
-    op("rateus", &menu::rateus);
-    op("exit", &menu::exit);
-    op("exityes", &menu::exityes);
-    op("exitno", &menu::exitno);
-    op("closeexit", &menu::closeexit);
+    FIELDS(exitpopup);
+    OPS(play, rateus, exit, exityes, exitno, closeexit);
 }
 
 }  // namespace truant

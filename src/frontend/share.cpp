@@ -1,6 +1,7 @@
 #include "frontend/share.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/store_page.h"
 
@@ -20,6 +21,6 @@ void share::shareus() {
     activity.call("startActivity", intent);
 }
 
-REGISTER_COMPONENT(share) { op("shareus", &share::shareus); }
+REGISTER_COMPONENT(share) { OPS(shareus); }
 
 }  // namespace truant

@@ -1,5 +1,7 @@
 #include "levelcontrol/audio_manager.h"
 
+#include "platform/core/registration.h"
+
 namespace truant {
 
 void AudioManager::PlaySound(const Asset<SoundClip>& ac) {
@@ -8,16 +10,8 @@ void AudioManager::PlaySound(const Asset<SoundClip>& ac) {
 }
 
 REGISTER_COMPONENT(AudioManager) {
-    field("effectsSource", &AudioManager::effectsSource);
-    field("musicSource", &AudioManager::musicSource);
-    field("Click", &AudioManager::Click);
-    field("Win", &AudioManager::Win);
-    field("Lose", &AudioManager::Lose);
-    field("popUpSound", &AudioManager::popUpSound);
-    field("TaskSound", &AudioManager::TaskSound);
-    field("correct", &AudioManager::correct);
-    field("wrong", &AudioManager::wrong);
-    op("PlaySound", &AudioManager::PlaySound);
+    FIELDS(effectsSource, musicSource, Click, Win, Lose, popUpSound, TaskSound, correct, wrong);
+    OPS(PlaySound);
 }
 
 }  // namespace truant

@@ -4,6 +4,7 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/render/camera.h"
 #include "platform/ui/minimap.h"
 #include "platform/ui/widgets.h"
@@ -181,25 +182,9 @@ void EnterExitCar::GetOut() {
 }
 
 REGISTER_COMPONENT(EnterExitCar) {
-    field("settings", &EnterExitCar::settings);
-    field("carController", &EnterExitCar::carController);
-    field("carCamera", &EnterExitCar::carCamera);
-    field("player", &EnterExitCar::player);
-    field("dashboard", &EnterExitCar::dashboard);
-    field("getOutPosition", &EnterExitCar::getOutPosition);
-    field("Driver", &EnterExitCar::Driver);
-    field("gameManager", &EnterExitCar::gameManager);
-    field("GetOutCar", &EnterExitCar::GetOutCar);
-    field("isPlayerIn", &EnterExitCar::isPlayerIn);
-    field("opened", &EnterExitCar::opened);
-    field("waitTime", &EnterExitCar::waitTime);
-    field("temp", &EnterExitCar::temp);
-    field("sitInObjectiveName", &EnterExitCar::sitInObjectiveName);
-    field("GetOutObjectiveName", &EnterExitCar::GetOutObjectiveName);
-    op("Act", &EnterExitCar::Act);
-    op("GetIn", &EnterExitCar::GetIn);
-    op("GetOutofCar", &EnterExitCar::GetOutofCar);
-    op("GetOut", &EnterExitCar::GetOut);
+    FIELDS(settings, carController, carCamera, player, dashboard, getOutPosition, Driver, gameManager, GetOutCar,
+           isPlayerIn, opened, waitTime, temp, sitInObjectiveName, GetOutObjectiveName);
+    OPS(Act, GetIn, GetOutofCar, GetOut);
 }
 
 }  // namespace truant

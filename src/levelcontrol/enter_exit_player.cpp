@@ -4,6 +4,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -90,19 +91,9 @@ Routine EnterExitPlayer::SitCar(Ref<Transform> car) {
 }
 
 REGISTER_COMPONENT(EnterExitPlayer) {
-    field("settings", &EnterExitPlayer::settings);
-    field("playerType", &EnterExitPlayer::playerType);
-    field("rootOfPlayer", &EnterExitPlayer::rootOfPlayer);
-    field("maxRayDistance", &EnterExitPlayer::maxRayDistance);
-    field("rayHeight", &EnterExitPlayer::rayHeight);
-    field("TPSCamera", &EnterExitPlayer::TPSCamera);
-    field("gameManager", &EnterExitPlayer::gameManager);
-    field("SitInCar", &EnterExitPlayer::SitInCar);
-    field("showGui", &EnterExitPlayer::showGui);
-    field("hit2", &EnterExitPlayer::hit2);
-    op("Sitin", &EnterExitPlayer::Sitin);
-    op("startSitIn", &EnterExitPlayer::startSitIn);
-    op("SitCar", &EnterExitPlayer::SitCar);
+    FIELDS(settings, playerType, rootOfPlayer, maxRayDistance, rayHeight, TPSCamera, gameManager, SitInCar, showGui,
+           hit2);
+    OPS(Sitin, startSitIn, SitCar);
 }
 
 }  // namespace truant

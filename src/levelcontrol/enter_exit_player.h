@@ -4,6 +4,7 @@
 // controls away and asks the vehicle to take the player. `startSitIn` seats the player at
 // once, for levels that start in the vehicle.
 #include "platform/core/component.h"
+#include "platform/core/enum_traits.h"
 #include "platform/physics/physics_world.h"
 #include "platform/time/routine.h"
 #include "platform/vehicle/vehicle_settings.h"

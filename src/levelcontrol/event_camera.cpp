@@ -1,6 +1,7 @@
 #include "levelcontrol/event_camera.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -18,11 +19,6 @@ void EventCamera::update() {
     transform().lookAt(p, {0.0f, 1.0f, 0.0f});
 }
 
-REGISTER_COMPONENT(EventCamera) {
-    field("StartPoint", &EventCamera::StartPoint);
-    field("Target", &EventCamera::Target);
-    field("Offset", &EventCamera::Offset);
-    field("RotateSpeed", &EventCamera::RotateSpeed);
-}
+REGISTER_COMPONENT(EventCamera) { FIELDS(StartPoint, Target, Offset, RotateSpeed); }
 
 }  // namespace truant

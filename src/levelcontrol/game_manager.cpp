@@ -7,6 +7,7 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/ads.h"
 #include "platform/services/store_page.h"
@@ -161,28 +162,9 @@ void GameManager::onHideObjective() {
 }
 
 REGISTER_COMPONENT(GameManager) {
-    field("hudPopupManager", &GameManager::hudPopupManager);
-    field("AudioManager", &GameManager::AudioManager);
-    field("levelManager", &GameManager::levelManager);
-    field("car", &GameManager::car);
-    field("car1", &GameManager::car1);
-    field("car2", &GameManager::car2);
-    field("car3", &GameManager::car3);
-    field("ntaive", &GameManager::ntaive);
-    op("onSuccess", &GameManager::onSuccess);
-    op("onFail", &GameManager::onFail);
-    op("OnPause", &GameManager::OnPause);
-    op("OnResume", &GameManager::OnResume);
-    op("StartOK", &GameManager::StartOK);
-    op("onVideoSkip", &GameManager::onVideoSkip);
-    op("ggggg", &GameManager::ggggg);
-    op("onReload", &GameManager::onReload);
-    op("onHome", &GameManager::onHome);
-    op("onHomeSuccess", &GameManager::onHomeSuccess);
-    op("onNextLevel", &GameManager::onNextLevel);
-    op("onRateUs", &GameManager::onRateUs);
-    op("OnRateUsLater", &GameManager::OnRateUsLater);
-    op("onHideObjective", &GameManager::onHideObjective);
+    FIELDS(hudPopupManager, AudioManager, levelManager, car, car1, car2, car3, ntaive);
+    OPS(onSuccess, onFail, OnPause, OnResume, StartOK, onVideoSkip, ggggg, onReload, onHome, onHomeSuccess, onNextLevel,
+        onRateUs, OnRateUsLater, onHideObjective);
 }
 
 }  // namespace truant

@@ -6,6 +6,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/level_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/joystick.h"
 
 namespace truant {
@@ -100,39 +101,14 @@ void HUD_PopupManager::ShowMessage(std::string Message) { SpecialMessage->text =
 void HUD_PopupManager::HideMessage() { SpecialMessage->gameObject().setActive(false); }
 
 REGISTER_COMPONENT(HUD_PopupManager) {
-    field("HUD", &HUD_PopupManager::HUD);
-    field("VehicleCanvas", &HUD_PopupManager::VehicleCanvas);
-    field("PlayerControls", &HUD_PopupManager::PlayerControls);
-    field("Minimap", &HUD_PopupManager::Minimap);
-    field("ScoreText", &HUD_PopupManager::ScoreText);
-    field("TimeText", &HUD_PopupManager::TimeText);
-    field("SpecialMessage", &HUD_PopupManager::SpecialMessage);
-    field("PauseButton", &HUD_PopupManager::PauseButton);
-    field("SitInCar", &HUD_PopupManager::SitInCar);
-    field("GetOutOfCar", &HUD_PopupManager::GetOutOfCar);
-    field("ActionButton", &HUD_PopupManager::ActionButton);
-    field("PopCanvas", &HUD_PopupManager::PopCanvas);
-    field("PausePopup", &HUD_PopupManager::PausePopup);
-    field("LevelUpPopup", &HUD_PopupManager::LevelUpPopup);
-    field("LevelFailPopup", &HUD_PopupManager::LevelFailPopup);
-    field("RateUsPopup", &HUD_PopupManager::RateUsPopup);
-    field("StartOKButton", &HUD_PopupManager::StartOKButton);
-    field("LevelDescptionT", &HUD_PopupManager::LevelDescptionT);
-    field("faderPrefab", &HUD_PopupManager::faderPrefab);
-    field("fader", &HUD_PopupManager::fader);
-    field("AM", &HUD_PopupManager::AM);
-    field("ObjectiveList", &HUD_PopupManager::ObjectiveList);
-    field("ml", &HUD_PopupManager::ml);
-    field("CutSceneSkip", &HUD_PopupManager::CutSceneSkip);
-    op("onShowHUD", &HUD_PopupManager::onShowHUD);
-    op("onHideHUD", &HUD_PopupManager::onHideHUD);
-    op("onhideControl", &HUD_PopupManager::onhideControl);
-    op("onshowcontrol", &HUD_PopupManager::onshowcontrol);
-    op("setObjectiveList", &HUD_PopupManager::setObjectiveList);
+    FIELDS(HUD, VehicleCanvas, PlayerControls, Minimap, ScoreText, TimeText, SpecialMessage, PauseButton, SitInCar,
+           GetOutOfCar, ActionButton, PopCanvas, PausePopup, LevelUpPopup, LevelFailPopup, RateUsPopup, StartOKButton,
+           LevelDescptionT, faderPrefab, fader, AM, ObjectiveList, ml, CutSceneSkip);
+    OPS(onShowHUD, onHideHUD, onhideControl, onshowcontrol, setObjectiveList);
     // The text alone first: a button bound to ShowMessage with one argument gets that one.
     op("ShowMessage", static_cast<void (HUD_PopupManager::*)(std::string)>(&HUD_PopupManager::ShowMessage));
     op("ShowMessage", static_cast<void (HUD_PopupManager::*)(std::string, float)>(&HUD_PopupManager::ShowMessage));
-    op("HideMessage", &HUD_PopupManager::HideMessage);
+    OPS(HideMessage);
 }
 
 }  // namespace truant

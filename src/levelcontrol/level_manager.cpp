@@ -12,6 +12,7 @@
 #include "levelcontrol/objective_manager.h"
 #include "platform/core/call_by_name.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/render/camera.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/minimap.h"
@@ -185,56 +186,14 @@ Routine LevelManager::StartLevel() {
 }
 
 REGISTER_COMPONENT(LevelManager) {
-    field("LevelName", &LevelManager::LevelName);
-    field("LevelNumber", &LevelManager::LevelNumber);
-    field("LevelDescription", &LevelManager::LevelDescription);
-    field("gameManager", &LevelManager::gameManager);
-    field("objectiveManager", &LevelManager::objectiveManager);
-    field("hudPopupManager", &LevelManager::hudPopupManager);
-    field("cutsceneManager", &LevelManager::cutsceneManager);
-    field("dialogueManager", &LevelManager::dialogueManager);
-    field("AudioManager", &LevelManager::AudioManager);
-    field("Player", &LevelManager::Player);
-    field("Playervehicle", &LevelManager::Playervehicle);
-    field("PlayerStartState", &LevelManager::PlayerStartState);
-    field("PlayerCurrentState", &LevelManager::PlayerCurrentState);
-    field("MovePlayerToTransform", &LevelManager::MovePlayerToTransform);
-    field("PlayerInitialPosition", &LevelManager::PlayerInitialPosition);
-    field("MoveVehicleToTransform", &LevelManager::MoveVehicleToTransform);
-    field("VehicleInitialPosition", &LevelManager::VehicleInitialPosition);
-    field("PlayerAnimator", &LevelManager::PlayerAnimator);
-    field("PlayerCamera", &LevelManager::PlayerCamera);
-    field("VehiclesCamera", &LevelManager::VehiclesCamera);
-    field("EventCamera", &LevelManager::EventCamera);
-    field("LevelStartCutsceneCamera", &LevelManager::LevelStartCutsceneCamera);
-    field("MotionCapturingCamera", &LevelManager::MotionCapturingCamera);
-    field("LevelStartCutSceneTime", &LevelManager::LevelStartCutSceneTime);
-    field("UseLevelStartCutscene", &LevelManager::UseLevelStartCutscene);
-    field("UseTimer", &LevelManager::UseTimer);
-    field("isTimeTrial", &LevelManager::isTimeTrial);
-    field("minute", &LevelManager::minute);
-    field("Seconds", &LevelManager::Seconds);
-    field("ObjectiveCount", &LevelManager::ObjectiveCount);
-    field("CurrentObjectiveCount", &LevelManager::CurrentObjectiveCount);
-    field("ObjectiveCompleted", &LevelManager::ObjectiveCompleted);
-    field("ObjectiveTimer", &LevelManager::ObjectiveTimer);
-    field("ObjectiveName", &LevelManager::ObjectiveName);
-    field("AllDescriptions", &LevelManager::AllDescriptions);
-    field("des", &LevelManager::des);
-    op("TaskCompleted", &LevelManager::TaskCompleted);
-    op("TaskFailed", &LevelManager::TaskFailed);
-    op("Failed", &LevelManager::Failed);
-    op("SetPlayerState", &LevelManager::SetPlayerState);
-    op("getPlayerState", &LevelManager::getPlayerState);
-    op("getLevelNumber", &LevelManager::getLevelNumber);
-    op("ResumeCheckPoint", &LevelManager::ResumeCheckPoint);
-    op("EndCutscene", &LevelManager::EndCutscene);
-    op("GetObjective", &LevelManager::GetObjective);
-    op("SetObjectiveList", &LevelManager::SetObjectiveList);
-    op("SetPlayerStartState", &LevelManager::SetPlayerStartState);
-    op("ResetTimer", &LevelManager::ResetTimer);
-    op("StartCutscene", &LevelManager::StartCutscene);
-    op("StartLevel", &LevelManager::StartLevel);
+    FIELDS(LevelName, LevelNumber, LevelDescription, gameManager, objectiveManager, hudPopupManager, cutsceneManager,
+           dialogueManager, AudioManager, Player, Playervehicle, PlayerStartState, PlayerCurrentState,
+           MovePlayerToTransform, PlayerInitialPosition, MoveVehicleToTransform, VehicleInitialPosition, PlayerAnimator,
+           PlayerCamera, VehiclesCamera, EventCamera, LevelStartCutsceneCamera, MotionCapturingCamera,
+           LevelStartCutSceneTime, UseLevelStartCutscene, UseTimer, isTimeTrial, minute, Seconds, ObjectiveCount,
+           CurrentObjectiveCount, ObjectiveCompleted, ObjectiveTimer, ObjectiveName, AllDescriptions, des);
+    OPS(TaskCompleted, TaskFailed, Failed, SetPlayerState, getPlayerState, getLevelNumber, ResumeCheckPoint,
+        EndCutscene, GetObjective, SetObjectiveList, SetPlayerStartState, ResetTimer, StartCutscene, StartLevel);
 }
 
 }  // namespace truant

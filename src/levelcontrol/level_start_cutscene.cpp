@@ -8,6 +8,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -84,14 +85,7 @@ void LevelStartCutscene::update() {
 }
 
 REGISTER_COMPONENT(LevelStartCutscene) {
-    field("cutSceneType", &LevelStartCutscene::cutSceneType);
-    field("Target", &LevelStartCutscene::Target);
-    field("Speed", &LevelStartCutscene::Speed);
-    field("StopDistance", &LevelStartCutscene::StopDistance);
-    field("UsePlayerTarget", &LevelStartCutscene::UsePlayerTarget);
-    field("UseLookAt", &LevelStartCutscene::UseLookAt);
-    field("IsSkipAble", &LevelStartCutscene::IsSkipAble);
-    field("offset", &LevelStartCutscene::offset);
+    FIELDS(cutSceneType, Target, Speed, StopDistance, UsePlayerTarget, UseLookAt, IsSkipAble, offset);
 }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "levelcontrol/objective_manager.h"
 
 #include "platform/core/log.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -49,13 +50,13 @@ void ObjectiveManager::setObjective(int ObjectiveValue, std::string Name, std::s
 
 int ObjectiveManager::getObjectivesCount() { return static_cast<int>(objectives.size()); }
 
+REGISTER_RECORD(ObjectiveManager::Objectives) {
+    FIELDS(ObjectiveName, ObjectiveDescription, ObjectiveTime, ObjectiveStatus);
+}
+
 REGISTER_COMPONENT(ObjectiveManager) {
-    field("objectives", &ObjectiveManager::objectives);
-    op("getObjectiveName", &ObjectiveManager::getObjectiveName);
-    op("getObjectiveDescription", &ObjectiveManager::getObjectiveDescription);
-    op("getObjectiveTime", &ObjectiveManager::getObjectiveTime);
-    op("setObjective", &ObjectiveManager::setObjective);
-    op("getObjectivesCount", &ObjectiveManager::getObjectivesCount);
+    FIELDS(objectives);
+    OPS(getObjectiveName, getObjectiveDescription, getObjectiveTime, setObjective, getObjectivesCount);
 }
 
 }  // namespace truant

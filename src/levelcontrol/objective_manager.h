@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/record.h"
 
 namespace truant {
 
@@ -16,12 +17,7 @@ public:
         float ObjectiveTime = 0.0f;
         bool ObjectiveStatus = false;  // kept with the objective; nothing reads it
 
-        static void describe(FieldListBuilder<Objectives>& b) {
-            b.field("ObjectiveName", &Objectives::ObjectiveName);
-            b.field("ObjectiveDescription", &Objectives::ObjectiveDescription);
-            b.field("ObjectiveTime", &Objectives::ObjectiveTime);
-            b.field("ObjectiveStatus", &Objectives::ObjectiveStatus);
-        }
+        static void describe(FieldListBuilder<Objectives>& b);
     };
 
     std::vector<Objectives> objectives;

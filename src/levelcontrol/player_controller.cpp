@@ -1,14 +1,11 @@
 #include "levelcontrol/player_controller.h"
 
+#include "platform/core/registration.h"
+
 namespace truant {
 
 void PlayerController::start() { startP = transform().position() + offset; }
 
-REGISTER_COMPONENT(PlayerController) {
-    field("animator", &PlayerController::animator);
-    field("MaxRay", &PlayerController::MaxRay);
-    field("offset", &PlayerController::offset);
-    field("startP", &PlayerController::startP);
-}
+REGISTER_COMPONENT(PlayerController) { FIELDS(animator, MaxRay, offset, startP); }
 
 }  // namespace truant

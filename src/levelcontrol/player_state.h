@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/registry.h"
+#include "platform/core/enum_traits.h"
 
 namespace truant {
 

@@ -2,7 +2,7 @@
 
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/physics/rigidbody.h"
 
 namespace truant {
@@ -16,10 +16,9 @@ void balling::throwobjectwithForce(float pow) {
 }
 
 REGISTER_COMPONENT(balling) {
-    field("throwthing", &balling::throwthing);
-    field("myplayer", &balling::myplayer);
-    fields.push_back(workingField("rb", &balling::rb));
-    op("throwobjectwithForce", &balling::throwobjectwithForce);
+    FIELDS(throwthing, myplayer);
+    WORKING_FIELDS(rb);
+    OPS(throwobjectwithForce);
 }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "levelscripts/changeenv.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -17,10 +18,8 @@ void changeenv::st() {
 }
 
 REGISTER_COMPONENT(changeenv) {
-    field("tagname", &changeenv::tagname);
-    field("env1", &changeenv::env1);
-    field("env2", &changeenv::env2);
-    op("st", &changeenv::st);
+    FIELDS(tagname, env1, env2);
+    OPS(st);
 }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "levelscripts/changehouse.h"
 
 #include "levelscripts/component_on.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -23,6 +24,6 @@ void changehouse::start() {
         showHouse(houses, 2, 1, 0);
 }
 
-REGISTER_COMPONENT(changehouse) { field("houses", &changehouse::houses); }
+REGISTER_COMPONENT(changehouse) { FIELDS(houses); }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 
 #include "missions/check_point_system.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -18,6 +19,6 @@ void count::update() {
 
 void count::onGUI() { gui::label({{10.0f, 10.0f}, {100.0f, 20.0f}}, "Score : " + std::to_string(points)); }
 
-REGISTER_COMPONENT(count) { field("points", &count::points); }
+REGISTER_COMPONENT(count) { FIELDS(points); }
 
 }  // namespace truant

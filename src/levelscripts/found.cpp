@@ -1,6 +1,7 @@
 #include "levelscripts/found.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 
@@ -19,10 +20,6 @@ void found::onTriggerEnter(Collider& other) {
     if (count == 4) villan->setActive(true);
 }
 
-REGISTER_COMPONENT(found) {
-    field("villan", &found::villan);
-    field("count", &found::count);
-    field("score", &found::score);
-}
+REGISTER_COMPONENT(found) { FIELDS(villan, count, score); }
 
 }  // namespace truant

@@ -4,7 +4,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -23,10 +23,6 @@ void Level1::start() {
     hudM = managers().getComponent<HUD_PopupManager>();
 }
 
-REGISTER_COMPONENT(Level1) {
-    fields.push_back(workingField("GM", &Level1::GM));
-    fields.push_back(workingField("LM", &Level1::LM));
-    fields.push_back(workingField("hudM", &Level1::hudM));
-}
+REGISTER_COMPONENT(Level1) { WORKING_FIELDS(GM, LM, hudM); }
 
 }  // namespace truant

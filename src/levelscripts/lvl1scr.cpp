@@ -1,6 +1,7 @@
 #include "levelscripts/lvl1scr.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -13,9 +14,6 @@ void lvl1scr::start() {
     }
 }
 
-REGISTER_COMPONENT(lvl1scr) {
-    field("chmats", &lvl1scr::chmats);
-    field("chtexts", &lvl1scr::chtexts);
-}
+REGISTER_COMPONENT(lvl1scr) { FIELDS(chmats, chtexts); }
 
 }  // namespace truant

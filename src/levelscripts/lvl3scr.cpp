@@ -3,6 +3,7 @@
 #include "levelcontrol/level_start_cutscene.h"
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -15,10 +16,6 @@ Routine Lvl3scr::startg() {
     componentOn<LevelStartCutscene>(cam).setEnabled(true);
 }
 
-REGISTER_COMPONENT(Lvl3scr) {
-    field("quizgame", &Lvl3scr::quizgame);
-    field("teacher", &Lvl3scr::teacher);
-    field("cam", &Lvl3scr::cam);
-}
+REGISTER_COMPONENT(Lvl3scr) { FIELDS(quizgame, teacher, cam); }
 
 }  // namespace truant

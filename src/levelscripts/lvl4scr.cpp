@@ -3,6 +3,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -14,9 +15,8 @@ void Lvl4scr::start() {
 void Lvl4scr::win() { componentOn<GameManager>(gamemanager).onSuccess(); }
 
 REGISTER_COMPONENT(Lvl4scr) {
-    field("gamemanager", &Lvl4scr::gamemanager);
-    field("flaganimator", &Lvl4scr::flaganimator);
-    op("win", &Lvl4scr::win);
+    FIELDS(gamemanager, flaganimator);
+    OPS(win);
 }
 
 }  // namespace truant

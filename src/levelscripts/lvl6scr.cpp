@@ -2,6 +2,7 @@
 
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -15,9 +16,6 @@ void Lvl6scr::onTriggerEnter(Collider& other) {
         gm.onFail();
 }
 
-REGISTER_COMPONENT(Lvl6scr) {
-    field("gamemanager", &Lvl6scr::gamemanager);
-    field("go", &Lvl6scr::go);
-}
+REGISTER_COMPONENT(Lvl6scr) { FIELDS(gamemanager, go); }
 
 }  // namespace truant

@@ -5,7 +5,7 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -87,21 +87,10 @@ void Lvl7scr::update() {
 }
 
 REGISTER_COMPONENT(Lvl7scr) {
-    field("gamemanager", &Lvl7scr::gamemanager);
-    field("AM", &Lvl7scr::AM);
-    field("buttons", &Lvl7scr::buttons);
-    fields.push_back(workingField("lives", &Lvl7scr::lives));
-    fields.push_back(workingField("score", &Lvl7scr::score));
-    fields.push_back(workingField("currentval", &Lvl7scr::currentval));
-    fields.push_back(workingField("canpress", &Lvl7scr::canpress));
-    fields.push_back(workingField("runonce", &Lvl7scr::runonce));
-    field("livesnscore", &Lvl7scr::livesnscore);
-    field("playeranimator", &Lvl7scr::playeranimator);
-    op("chooserand", &Lvl7scr::chooserand);
-    op("dance0", &Lvl7scr::dance0);
-    op("dance1", &Lvl7scr::dance1);
-    op("dance2", &Lvl7scr::dance2);
-    op("dance3", &Lvl7scr::dance3);
+    FIELDS(gamemanager, AM, buttons);
+    WORKING_FIELDS(lives, score, currentval, canpress, runonce);
+    FIELDS(livesnscore, playeranimator);
+    OPS(chooserand, dance0, dance1, dance2, dance3);
 }
 
 }  // namespace truant

@@ -2,7 +2,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -16,9 +16,6 @@ void open::update() {
     anim->setBool("open", true);
 }
 
-REGISTER_COMPONENT(open) {
-    fields.push_back(workingField("anim", &open::anim));
-    fields.push_back(workingField("player", &open::player));
-}
+REGISTER_COMPONENT(open) { WORKING_FIELDS(anim, player); }
 
 }  // namespace truant

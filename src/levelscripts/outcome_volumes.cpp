@@ -2,6 +2,7 @@
 
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -50,33 +51,12 @@ void ingamesuccess::onTriggerEnter(Collider&) {
     gm->setActive(true);
 }
 
-REGISTER_COMPONENT(teach) {
-    field("gm", &teach::gm);
-    field("player", &teach::player);
-    field("cutcam", &teach::cutcam);
-    field("nvplayer", &teach::nvplayer);
-}
+REGISTER_COMPONENT(teach) { FIELDS(gm, player, cutcam, nvplayer); }
 
-REGISTER_COMPONENT(lvdone) {
-    field("player", &lvdone::player);
-    field("cutcam", &lvdone::cutcam);
-    field("gm", &lvdone::gm);
-    field("sc", &lvdone::sc);
-}
+REGISTER_COMPONENT(lvdone) { FIELDS(player, cutcam, gm, sc); }
 
-REGISTER_COMPONENT(ingamecut) {
-    field("player", &ingamecut::player);
-    field("cutcam", &ingamecut::cutcam);
-    field("gm", &ingamecut::gm);
-    field("actor", &ingamecut::actor);
-    field("actor2", &ingamecut::actor2);
-    field("teacher", &ingamecut::teacher);
-}
+REGISTER_COMPONENT(ingamecut) { FIELDS(player, cutcam, gm, actor, actor2, teacher); }
 
-REGISTER_COMPONENT(ingamesuccess) {
-    field("player", &ingamesuccess::player);
-    field("cutcam", &ingamesuccess::cutcam);
-    field("gm", &ingamesuccess::gm);
-}
+REGISTER_COMPONENT(ingamesuccess) { FIELDS(player, cutcam, gm); }
 
 }  // namespace truant

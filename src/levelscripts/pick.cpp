@@ -2,6 +2,7 @@
 
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -42,13 +43,7 @@ Routine pick::lvlup() {
     Log::info("asdasdasd");
 }
 
-REGISTER_COMPONENT(pick) {
-    field("gm", &pick::gm);
-    field("count", &pick::count);
-    field("car", &pick::car);
-    field("area", &pick::area);
-    field("area2", &pick::area2);
-}
+REGISTER_COMPONENT(pick) { FIELDS(gm, count, car, area, area2); }
 
 // ---- asd: "area2" zones
 
@@ -75,12 +70,6 @@ Routine asd::lvlup() {
     Log::info("asdasdasd");
 }
 
-REGISTER_COMPONENT(asd) {
-    field("gm", &asd::gm);
-    field("count", &asd::count);
-    field("car", &asd::car);
-    field("area", &asd::area);
-    field("area2", &asd::area2);
-}
+REGISTER_COMPONENT(asd) { FIELDS(gm, count, car, area, area2); }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 
 #include "levelcontrol/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -17,15 +18,6 @@ void pick2::onTriggerEnter(Collider& other) {
     Log::info("drop");
 }
 
-REGISTER_COMPONENT(pick2) {
-    field("count", &pick2::count);
-    field("gm", &pick2::gm);
-    field("pause", &pick2::pause);
-    field("task", &pick2::task);
-    field("nav", &pick2::nav);
-    field("veh", &pick2::veh);
-    field("ex", &pick2::ex);
-    field("gm1", &pick2::gm1);
-}
+REGISTER_COMPONENT(pick2) { FIELDS(count, gm, pause, task, nav, veh, ex, gm1); }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "levelscripts/progess.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -11,10 +12,8 @@ void progess::start() { mask->setFillAmount(0.3f); }
 void progess::update() { mask->setFillAmount(mask->fillAmount() - (engine().deltaTime() / 100.0f + 0.001f)); }
 
 REGISTER_COMPONENT(progess) {
-    field("max", &progess::max);
-    field("current", &progess::current);
-    field("mask", &progess::mask);
-    op("GetCurrentFill", &progess::GetCurrentFill);
+    FIELDS(max, current, mask);
+    OPS(GetCurrentFill);
 }
 
 }  // namespace truant

@@ -2,7 +2,7 @@
 
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -44,15 +44,12 @@ void QuizGame::Answer(int index) {
     show(current);
 }
 
+REGISTER_RECORD(QuizQuestion) { FIELDS(question, answers, correctAnswer); }
+
 REGISTER_COMPONENT(QuizGame) {
-    field("gameManager", &QuizGame::gameManager);
-    field("questions", &QuizGame::questions);
-    field("lives", &QuizGame::lives);
-    field("questionText", &QuizGame::questionText);
-    field("answerTexts", &QuizGame::answerTexts);
-    fields.push_back(workingField("current", &QuizGame::current));
-    fields.push_back(workingField("over", &QuizGame::over));
-    op("Answer", &QuizGame::Answer);
+    FIELDS(gameManager, questions, lives, questionText, answerTexts);
+    WORKING_FIELDS(current, over);
+    OPS(Answer);
 }
 
 }  // namespace truant

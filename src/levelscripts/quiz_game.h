@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/registry.h"
+#include "platform/core/record.h"
 
 namespace truant {
 
@@ -19,11 +19,7 @@ struct QuizQuestion {
     std::vector<std::string> answers;
     int correctAnswer = 0;  // index into answers
 
-    static void describe(FieldListBuilder<QuizQuestion>& b) {
-        b.field("question", &QuizQuestion::question);
-        b.field("answers", &QuizQuestion::answers);
-        b.field("correctAnswer", &QuizQuestion::correctAnswer);
-    }
+    static void describe(FieldListBuilder<QuizQuestion>& b);
 };
 
 class QuizGame : public Component {

@@ -3,6 +3,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -34,19 +35,10 @@ void Kap::onTriggerEnter(Collider& other) {
     }
 }
 
-REGISTER_COMPONENT(hit) {
-    field("dummy", &hit::dummy);
-    field("cp", &hit::cp);
-}
+REGISTER_COMPONENT(hit) { FIELDS(dummy, cp); }
 
-REGISTER_COMPONENT(taunt) {
-    field("dummy", &taunt::dummy);
-    field("gm", &taunt::gm);
-}
+REGISTER_COMPONENT(taunt) { FIELDS(dummy, gm); }
 
-REGISTER_COMPONENT(Kap) {
-    field("ChanegMaterial", &Kap::ChanegMaterial);
-    field("PlayerMaterial", &Kap::PlayerMaterial);
-}
+REGISTER_COMPONENT(Kap) { FIELDS(ChanegMaterial, PlayerMaterial); }
 
 }  // namespace truant

@@ -6,7 +6,7 @@
 #include "levelscripts/spraymenu.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -54,10 +54,8 @@ bool rotate::facesStopHeading() const {
 }
 
 REGISTER_COMPONENT(rotate) {
-    field("mask", &rotate::mask);
-    field("anim", &rotate::anim);
-    fields.push_back(workingField("y", &rotate::y));
-    fields.push_back(workingField("a", &rotate::a));
+    FIELDS(mask, anim);
+    WORKING_FIELDS(y, a);
 }
 
 }  // namespace truant

@@ -1,11 +1,12 @@
 #include "levelscripts/scream.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
 void scream::onTriggerEnter(Collider&) { sound->setActive(true); }
 
-REGISTER_COMPONENT(scream) { field("sound", &scream::sound); }
+REGISTER_COMPONENT(scream) { FIELDS(sound); }
 
 }  // namespace truant

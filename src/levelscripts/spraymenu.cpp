@@ -2,6 +2,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -18,9 +19,6 @@ void spraymenu::update() {
     if (fillStep(*mask)) anim->setTrigger("dance");
 }
 
-REGISTER_COMPONENT(spraymenu) {
-    field("mask", &spraymenu::mask);
-    field("anim", &spraymenu::anim);
-}
+REGISTER_COMPONENT(spraymenu) { FIELDS(mask, anim); }
 
 }  // namespace truant

@@ -3,6 +3,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -36,13 +37,8 @@ Routine tap::lvlup() {
 }
 
 REGISTER_COMPONENT(tap) {
-    field("Mask", &tap::Mask);
-    field("myplayer", &tap::myplayer);
-    field("gm", &tap::gm);
-    field("sticker", &tap::sticker);
-    field("bar", &tap::bar);
-    field("part", &tap::part);
-    op("btn1", &tap::btn1);
+    FIELDS(Mask, myplayer, gm, sticker, bar, part);
+    OPS(btn1);
 }
 
 }  // namespace truant

@@ -2,7 +2,7 @@
 
 #include "levelscripts/component_on.h"
 #include "platform/animation/animator.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
@@ -34,13 +34,9 @@ Routine throwingobj::wait() {
 }
 
 REGISTER_COMPONENT(throwingobj) {
-    field("throwthing", &throwingobj::throwthing);
-    field("target", &throwingobj::target);
-    field("hamd", &throwingobj::hamd);
-    field("myplayer", &throwingobj::myplayer);
-    fields.push_back(workingField("rb", &throwingobj::rb));
-    op("throwobjectwithForce", &throwingobj::throwobjectwithForce);
-    op("throww", &throwingobj::throww);
+    FIELDS(throwthing, target, hamd, myplayer);
+    WORKING_FIELDS(rb);
+    OPS(throwobjectwithForce, throww);
 }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "missions/arrow_pointer.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -11,6 +12,6 @@ void ArrowPointer::update() {
     transform().lookAt(checkpoint->transform().position(), {0.0f, 1.0f, 0.0f});
 }
 
-REGISTER_COMPONENT(ArrowPointer) { field("target", &ArrowPointer::target); }
+REGISTER_COMPONENT(ArrowPointer) { FIELDS(target); }
 
 }  // namespace truant

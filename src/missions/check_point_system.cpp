@@ -9,6 +9,7 @@
 #include "missions/chain.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene_manager.h"
@@ -414,55 +415,16 @@ std::vector<std::string> CheckPointSystem::sceneWarnings() const {
     return warnings;
 }
 
+REGISTER_RECORD(SetActiveObjects) { FIELDS(object, state); }
+
 REGISTER_COMPONENT(CheckPointSystem) {
-    field("trigger", &CheckPointSystem::trigger);
-    field("triggerType", &CheckPointSystem::triggerType);
-    field("checkPointType", &CheckPointSystem::checkPointType);
-    field("AutoAction", &CheckPointSystem::AutoAction);
-    field("ActionTriggerButton", &CheckPointSystem::ActionTriggerButton);
-    field("LM", &CheckPointSystem::LM);
-    field("ObjectiveName", &CheckPointSystem::ObjectiveName);
-    field("objectiveTaskType", &CheckPointSystem::objectiveTaskType);
-    field("PostionToCheckpoint", &CheckPointSystem::PostionToCheckpoint);
-    field("RotationToCheckpoint", &CheckPointSystem::RotationToCheckpoint);
-    field("BeforeActionObject", &CheckPointSystem::BeforeActionObject);
-    field("AfterActionObject", &CheckPointSystem::AfterActionObject);
-    field("ActionDelay", &CheckPointSystem::ActionDelay);
-    field("ActionParticle", &CheckPointSystem::ActionParticle);
-    field("ActionAnimationName", &CheckPointSystem::ActionAnimationName);
-    field("PlayerAnimator", &CheckPointSystem::PlayerAnimator);
-    field("ObjectiveCompletionDelay", &CheckPointSystem::ObjectiveCompletionDelay);
-    field("MapMarker", &CheckPointSystem::MapMarker);
-    field("sound", &CheckPointSystem::sound);
-    field("ingamecutscene", &CheckPointSystem::ingamecutscene);
-    field("waittime", &CheckPointSystem::waittime);
-    field("dialogueinput", &CheckPointSystem::dialogueinput);
-    field("usetimer", &CheckPointSystem::usetimer);
-    field("dialoguetime", &CheckPointSystem::dialoguetime);
-    field("Objects", &CheckPointSystem::Objects);
-    field("otherTrigger", &CheckPointSystem::otherTrigger);
-    field("funcionname", &CheckPointSystem::funcionname);
-    field("objects", &CheckPointSystem::objects);
-    field("layerno", &CheckPointSystem::layerno);
-    field("animationname", &CheckPointSystem::animationname);
-    field("timebeforeanim", &CheckPointSystem::timebeforeanim);
-    field("timeafteranim", &CheckPointSystem::timeafteranim);
-    field("val", &CheckPointSystem::val);
-    field("paraname", &CheckPointSystem::paraname);
-    field("waittimeval", &CheckPointSystem::waittimeval);
-    field("armed", &CheckPointSystem::armed);
-    op("Triggered", &CheckPointSystem::Triggered);
-    op("PerformAction", &CheckPointSystem::PerformAction);
-    op("ActivateNextCheckPoint", &CheckPointSystem::ActivateNextCheckPoint);
-    op("TaskOK", &CheckPointSystem::TaskOK);
-    op("ObjectiveCompletion", &CheckPointSystem::ObjectiveCompletion);
-    op("playcutscene", &CheckPointSystem::playcutscene);
-    op("startdialogue", &CheckPointSystem::startdialogue);
-    op("OnSetActiveObjects", &CheckPointSystem::OnSetActiveObjects);
-    op("onanimplay", &CheckPointSystem::onanimplay);
-    op("fade", &CheckPointSystem::fade);
-    op("wait", &CheckPointSystem::wait);
-    op("changescene", &CheckPointSystem::changescene);
+    FIELDS(trigger, triggerType, checkPointType, AutoAction, ActionTriggerButton, LM, ObjectiveName, objectiveTaskType,
+           PostionToCheckpoint, RotationToCheckpoint, BeforeActionObject, AfterActionObject, ActionDelay,
+           ActionParticle, ActionAnimationName, PlayerAnimator, ObjectiveCompletionDelay, MapMarker, sound,
+           ingamecutscene, waittime, dialogueinput, usetimer, dialoguetime, Objects, otherTrigger, funcionname, objects,
+           layerno, animationname, timebeforeanim, timeafteranim, val, paraname, waittimeval, armed);
+    OPS(Triggered, PerformAction, ActivateNextCheckPoint, TaskOK, ObjectiveCompletion, playcutscene, startdialogue,
+        OnSetActiveObjects, onanimplay, fade, wait, changescene);
     sceneCheck(&CheckPointSystem::sceneWarnings);
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/core/registry.h"
+#include "platform/core/enum_traits.h"
+#include "platform/core/record.h"
 #include "platform/scene/assets.h"
 #include "platform/time/routine.h"
 
@@ -69,10 +70,7 @@ struct SetActiveObjects {
     Ref<GameObject> object;
     bool state = false;
 
-    static void describe(FieldListBuilder<SetActiveObjects>& b) {
-        b.field("object", &SetActiveObjects::object);
-        b.field("state", &SetActiveObjects::state);
-    }
+    static void describe(FieldListBuilder<SetActiveObjects>& b);
 };
 
 class CheckPointSystem : public Component {

@@ -1,6 +1,7 @@
 #include "missions/control_objectives.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -22,11 +23,8 @@ void ControlObjectives::update() { ObjectiveList->show(); }
 void ControlObjectives::closeObjectivePopUp() { gameObject().setActive(false); }
 
 REGISTER_COMPONENT(ControlObjectives) {
-    field("ObjectiveList", &ControlObjectives::ObjectiveList);
-    field("objectivesList", &ControlObjectives::objectivesList);
-    field("objectives", &ControlObjectives::objectives);
-    field("sp", &ControlObjectives::sp);
-    op("closeObjectivePopUp", &ControlObjectives::closeObjectivePopUp);
+    FIELDS(ObjectiveList, objectivesList, objectives, sp);
+    OPS(closeObjectivePopUp);
 }
 
 }  // namespace truant

@@ -1,5 +1,6 @@
 #include "missions/controls_shift.h"
 
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -9,11 +10,8 @@ void ControlsShift::ShowButton() { SitIn->gameObject().setActive(true); }
 void ControlsShift::HideButton() { SitIn->gameObject().setActive(false); }
 
 REGISTER_COMPONENT(ControlsShift) {
-    field("SitIn", &ControlsShift::SitIn);
-    field("PersonControl", &ControlsShift::PersonControl);
-    field("VehicleControl", &ControlsShift::VehicleControl);
-    op("ShowButton", &ControlsShift::ShowButton);
-    op("HideButton", &ControlsShift::HideButton);
+    FIELDS(SitIn, PersonControl, VehicleControl);
+    OPS(ShowButton, HideButton);
 }
 
 }  // namespace truant

@@ -4,6 +4,7 @@
 #include "missions/chain.h"
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -45,10 +46,6 @@ void GarageDoorController::onTriggerExit(Collider& other) {
     Log::info("exit");
 }
 
-REGISTER_COMPONENT(GarageDoorController) {
-    field("GarageDoor", &GarageDoorController::GarageDoor);
-    field("anim", &GarageDoorController::anim);
-    field("LM", &GarageDoorController::LM);
-}
+REGISTER_COMPONENT(GarageDoorController) { FIELDS(GarageDoor, anim, LM); }
 
 }  // namespace truant

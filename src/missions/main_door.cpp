@@ -2,6 +2,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -23,9 +24,8 @@ Routine MainDoor::Close() {
 }
 
 REGISTER_COMPONENT(MainDoor) {
-    field("MainDoorAnim", &MainDoor::MainDoorAnim);
-    field("value", &MainDoor::value);
-    op("Close", &MainDoor::Close);
+    FIELDS(MainDoorAnim, value);
+    OPS(Close);
 }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -16,10 +17,8 @@ std::vector<std::string> ObjectiveComplete::sceneWarnings() const {
 }
 
 REGISTER_COMPONENT(ObjectiveComplete) {
-    field("LM", &ObjectiveComplete::LM);
-    field("ObjectiveName", &ObjectiveComplete::ObjectiveName);
-    field("triggerType", &ObjectiveComplete::triggerType);
-    op("ActivateNext", &ObjectiveComplete::ActivateNext);
+    FIELDS(LM, ObjectiveName, triggerType);
+    OPS(ActivateNext);
     sceneCheck(&ObjectiveComplete::sceneWarnings);
 }
 

@@ -3,6 +3,7 @@
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 
 namespace truant {
@@ -14,6 +15,6 @@ void RaceDestination::onTriggerEnter(Collider& other) {
     if (other.gameObject().tag() == "Rival") LM->Failed();
 }
 
-REGISTER_COMPONENT(RaceDestination) { field("LM", &RaceDestination::LM); }
+REGISTER_COMPONENT(RaceDestination) { FIELDS(LM); }
 
 }  // namespace truant

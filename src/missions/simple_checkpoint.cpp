@@ -2,6 +2,7 @@
 
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -16,9 +17,8 @@ std::vector<std::string> SimpleCheckpoint::sceneWarnings() const {
 }
 
 REGISTER_COMPONENT(SimpleCheckpoint) {
-    field("triggerType", &SimpleCheckpoint::triggerType);
-    field("LM", &SimpleCheckpoint::LM);
-    op("ActivateNext", &SimpleCheckpoint::ActivateNext);
+    FIELDS(triggerType, LM);
+    OPS(ActivateNext);
     sceneCheck(&SimpleCheckpoint::sceneWarnings);
 }
 

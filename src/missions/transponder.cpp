@@ -5,6 +5,7 @@
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/services/screen_fader.h"
 
@@ -75,11 +76,8 @@ std::vector<std::string> Transponder::sceneWarnings() const {
 }
 
 REGISTER_COMPONENT(Transponder) {
-    field("TargetLocation", &Transponder::TargetLocation);
-    field("LM", &Transponder::LM);
-    field("OldEnv", &Transponder::OldEnv);
-    field("NewEnv", &Transponder::NewEnv);
-    op("ActivateNext", &Transponder::ActivateNext);
+    FIELDS(TargetLocation, LM, OldEnv, NewEnv);
+    OPS(ActivateNext);
     sceneCheck(&Transponder::sceneWarnings);
 }
 

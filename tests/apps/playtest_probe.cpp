@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/samples/samples.h"

@@ -129,7 +129,7 @@ expect result Logic Probe.NameOf 0 "Reach the gate"
     EXPECT_EQ(args(5), (std::vector<CallArg>{{OpArg(), "HUD/Pop Up"}}));
     EXPECT_EQ(args(6), std::vector<CallArg>{});
     EXPECT_EQ(args(7), (std::vector<CallArg>{{std::string("two words"), std::nullopt}, {3LL, std::nullopt}}));
-    EXPECT_EQ(args(8), (std::vector<CallArg>{{ArgValue(json::array({"x", "y"})), std::nullopt}, {1LL, std::nullopt}}));
+    EXPECT_EQ(args(8), (std::vector<CallArg>{{ArgValue(R"(["x","y"])"), std::nullopt}, {1LL, std::nullopt}}));
     EXPECT_EQ(args(9), value(0LL));
     EXPECT_EQ(s.commands[9].expect.values, std::vector<std::string>{"Reach the gate"});
     // Each names the operation of that name that takes as many arguments.
@@ -205,7 +205,7 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"call Box Probe.Say a x", 1, R"(call: Probe.Say's argument 2 takes a whole number, not "x")"},
         {"call Box Probe.SetNames 0", 1, "call: Probe.SetNames takes 2 arguments (array of string, int), not 1"},
         {"call Box Probe.SetNames [a] 0", 1,
-         R"(call: Probe.SetNames's argument 1 takes a array of string as JSON, not "[a]")"},
+         R"(call: Probe.SetNames's argument 1 takes JSON (array of string), not "[a]")"},
         {"call Box Probe.SetNames [1] 0", 1,
          "call: Probe.SetNames's argument 1 expects a value of array of string, got the value [1] "
          "(/0: expected a string, found an integer)"},

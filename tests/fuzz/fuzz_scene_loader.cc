@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 #include "platform/scene/scene_files.h"

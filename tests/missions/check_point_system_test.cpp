@@ -5,6 +5,7 @@
 
 #include "levelcontrol/spine_scene.h"
 #include "missions/check_point_system.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "truant/cli.h"
 

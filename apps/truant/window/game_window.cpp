@@ -301,6 +301,7 @@ void GameWindow::drawFrameTimes() {
     double last = times.empty() ? 0.0 : times.back();
     double median = app::percentile(times, 0.5), p99 = app::percentile(times, 0.99);
     std::vector<float> ms;
+    ms.reserve(times.size());
     for (double t : times) ms.push_back(static_cast<float>(t * 1000.0));
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.7f);

@@ -90,7 +90,9 @@ GpuMesh GpuAssets::upload(const Geometry& g) {
                  g.indices.data(), GL_STATIC_DRAW);
     auto attribute = [](GLuint index, GLint size, size_t offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+        // OpenGL takes the attribute's offset in the bound buffer as a pointer.
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offset));  // NOLINT(performance-no-int-to-ptr)
     };
     attribute(0, 3, offsetof(Vertex, position));
     attribute(1, 3, offsetof(Vertex, normal));

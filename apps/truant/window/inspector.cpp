@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/scene/scene_manager.h"
@@ -22,7 +23,9 @@ const ImVec4 kWarningColour(1.0f, 0.85f, 0.35f, 1.0f);
 const ImVec4 kEventColour(0.6f, 0.75f, 1.0f, 1.0f);
 
 const void* idOf(ObjectId id) {
-    return reinterpret_cast<const void*>(static_cast<uintptr_t>(id.index) << 32 | id.generation);
+    // ImGui keys tree rows by pointer; the handle's bits make a stable one.
+    return reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<uintptr_t>(id.index) << 32 | id.generation);
 }
 
 ScreenRect lastItem() {
@@ -320,12 +323,12 @@ bool Inspector::apply(Component& c, const FieldInfo& field, const nlohmann::json
     // names are looked up as a scene's are.
     if (value.is_object() && value.contains("ref") && value["ref"].is_string()) {
         std::string id = value["ref"].get<std::string>();
-        ctx.objectById = [id, target](const std::string& asked) { return asked == id ? target : ObjectId{}; };
+        ctx.objectById = [id, target](std::string_view asked) { return asked == id ? target : ObjectId{}; };
     }
-    ctx.assetByName = [this](const std::string& name) { return engine_.assets().find(name); };
+    ctx.assetByName = [this](std::string_view name) { return engine_.assets().find(std::string(name)); };
     bool ok = false;
     try {
-        ok = field.read(c.type().self(c), value, ctx, field.name) && ctx.errors.empty();
+        ok = field.readJson(c.type().self(c), value, ctx) && ctx.errors.empty();
     } catch (const std::exception& e) {
         ctx.errors.push_back(std::string(": ") + e.what());
     }
@@ -334,7 +337,11 @@ bool Inspector::apply(Component& c, const FieldInfo& field, const nlohmann::json
         return true;
     }
     std::string error = ctx.errors.empty() ? "the value was not taken" : ctx.errors.front();
-    if (error.rfind(": ", 0) == 0) error = error.substr(2);
+    // ": /<field name>/...: what" without the file (there is none) and the path's first slash
+    if (error.rfind(": /", 0) == 0)
+        error = error.substr(3);
+    else if (error.rfind(": ", 0) == 0)
+        error = error.substr(2);
     errors_[key] = error;
     lastError_ = error;
     return false;
@@ -342,7 +349,7 @@ bool Inspector::apply(Component& c, const FieldInfo& field, const nlohmann::json
 
 void Inspector::drawField(Component& c, const FieldInfo& field) {
     std::string key = c.typeName() + "." + field.name;
-    nlohmann::json value = field.write ? field.write(c.type().self(c)) : nlohmann::json();
+    nlohmann::json value = field.writeValue ? field.write(c.type().self(c)) : nlohmann::json();
     if (field.workedOut) {
         ImGui::TextDisabled("%s", value.is_string() ? value.get<std::string>().c_str() : value.dump().c_str());
         remember("field:" + key);
@@ -389,7 +396,9 @@ void Inspector::drawField(Component& c, const FieldInfo& field) {
         case FieldKind::Colour: {
             FieldKind kind = kindOf(field);
             int n = kind == FieldKind::Vector2 ? 2 : kind == FieldKind::Vector3 ? 3 : 4;
-            float width = (ImGui::GetContentRegionAvail().x - (kind == FieldKind::Colour ? 28.0f : 0.0f)) / n - 4.0f;
+            float width = (ImGui::GetContentRegionAvail().x - (kind == FieldKind::Colour ? 28.0f : 0.0f)) /
+                              static_cast<float>(n) -
+                          4.0f;
             nlohmann::json parts = value.is_array() && static_cast<int>(value.size()) == n ? value : nlohmann::json();
             if (parts.is_null()) {
                 parts = nlohmann::json::array();

@@ -54,7 +54,7 @@ bool parse(const std::vector<std::string>& args, PlayOptions& o, std::ostream& e
     const std::vector<std::string> valued = {"size",   "scene",  "seconds",        "data-dir", "trace",
                                              "assets", "script", "screenshot-dir", "record",   "seed"};
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i];
+        const std::string& a = args[i];
         if (a.rfind("--", 0) != 0) {
             err << "truant play: unexpected \"" << a << "\" (see truant --help)\n";
             return false;

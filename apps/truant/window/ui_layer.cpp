@@ -30,7 +30,10 @@ ImU32 toImColor(glm::vec4 c) {
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 ImVec2 im(glm::vec2 v) { return ImVec2(v.x, v.y); }
-ImTextureID textureId(GLuint id) { return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(id)); }
+// ImGui carries the OpenGL texture name as its pointer-sized texture id.
+ImTextureID textureId(GLuint id) {
+    return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(id));  // NOLINT(performance-no-int-to-ptr)
+}
 
 std::vector<unsigned char>* readFile(const std::filesystem::path& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);

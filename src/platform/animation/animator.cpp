@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -154,10 +155,9 @@ void Animator::onEnable() { traceEvent("enabled true"); }
 void Animator::onDisable() { traceEvent("enabled false"); }
 
 REGISTER_COMPONENT(Animator) {
-    field("controller", &Animator::controller);
+    FIELDS(controller);
     op("play", &Animator::playState);
-    op("setTrigger", &Animator::setTrigger);
-    op("resetTrigger", &Animator::resetTrigger);
+    OPS(setTrigger, resetTrigger);
 }
 
 }  // namespace truant

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_source.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -43,12 +44,8 @@ void AudioSource::onEnable() {
 }
 
 REGISTER_COMPONENT(AudioSource) {
-    field("clip", &AudioSource::clip);
-    field("volume", &AudioSource::volume);
-    field("playOnEnable", &AudioSource::playOnEnable);
-    field("loop", &AudioSource::loop);
-    op("play", &AudioSource::play);
-    op("stop", &AudioSource::stop);
+    FIELDS(clip, volume, playOnEnable, loop);
+    OPS(play, stop);
 }
 
 }  // namespace truant

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
@@ -87,13 +88,6 @@ void CharacterMotor::fixedUpdate() {
     }
 }
 
-REGISTER_COMPONENT(CharacterMotor) {
-    field("walkSpeed", &CharacterMotor::walkSpeed);
-    field("turnSpeed", &CharacterMotor::turnSpeed);
-    field("joystick", &CharacterMotor::joystick);
-    field("cameraRig", &CharacterMotor::cameraRig);
-    field("velocity", &CharacterMotor::velocity);
-    field("isGrounded", &CharacterMotor::isGrounded);
-}
+REGISTER_COMPONENT(CharacterMotor) { FIELDS(walkSpeed, turnSpeed, joystick, cameraRig, velocity, isGrounded); }
 
 }  // namespace truant

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -31,12 +32,8 @@ void FollowCamera::follow(float blend) {
 }
 
 REGISTER_COMPONENT(FollowCamera) {
-    field("target", &FollowCamera::target);
-    field("distance", &FollowCamera::distance);
-    field("height", &FollowCamera::height);
-    field("lookHeight", &FollowCamera::lookHeight);
-    field("smoothing", &FollowCamera::smoothing);
-    op("snap", &FollowCamera::snap);
+    FIELDS(target, distance, height, lookHeight, smoothing);
+    OPS(snap);
 }
 
 }  // namespace truant

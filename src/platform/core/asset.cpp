@@ -28,7 +28,7 @@ void AssetLibrary::setSceneAssets(std::vector<AssetId> ids) {
 void AssetLibrary::remove(AssetId id) {
     auto* slot = table_.get(id);
     if (!slot) return;
-    if (onRemove) onRemove(**slot);
+    onRemove.raise(**slot);
     table_.erase(id);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/handle.h"
+#include "platform/core/signal.h"
 
 namespace truant {
 
@@ -56,8 +57,11 @@ public:
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     const std::filesystem::path& folder() const { return folder_; }
 
-    // Called before an asset is removed (a template removes its prototype objects).
-    std::function<void(AssetBase&)> onRemove;
+    // Raised before an asset is removed (a template removes its prototype objects).
+    Signal<AssetBase&> onRemove{"asset removal handler"};
+    // The scene builder's listener that removes templates' prototype objects, connected
+    // once per library.
+    ScopedConnection prototypeCleanup;
 
 private:
     SlotTable<std::unique_ptr<AssetBase>, AssetTag> table_;

@@ -7,11 +7,11 @@
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
-#include "platform/core/registry.h"
 #include "platform/time/routine.h"
 
 namespace truant {
 
+struct TypeInfo;
 class Collider;
 
 class Component {

@@ -47,7 +47,7 @@ Engine::~Engine() {
     timedCalls_.clear();
     // Templates and scenes still being built are detached roots: the object table
     // frees them with the engine.
-    assets_.onRemove = nullptr;
+    assets_.onRemove.disconnectAll();
     assets_.clear();
     g_current = previous_;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/handle.h"
+#include "platform/core/ref.h"
 #include "platform/core/registry.h"
 #include "platform/core/signal.h"
 
@@ -61,16 +62,6 @@ public:
 private:
     std::vector<Persistent> persistent_;
     Signal<> listeners_{"event handler"};
-};
-
-template <>
-struct FieldTraits<Event> {
-    static std::string typeName() { return "event"; }
-    static bool read(const json& j, Event& v, ReadContext& c, const std::string& p);
-    static json write(const Event& v);
-    static json schema();
-    static void remap(Event& v, const Remap& r);
-    static void label(Event&, const char*) {}
 };
 
 }  // namespace truant

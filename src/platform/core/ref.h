@@ -4,6 +4,7 @@
 // Ref throws MissingReference, which the engine turns into one error line.
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/handle.h"
 #include "platform/core/missing_reference.h"
@@ -25,12 +26,25 @@ ComponentId idOf(const Component& c);
 AssetId idOf(const AssetBase& a);
 Transform& transformOf(GameObject& o);
 std::string describeEmpty(const char* typeName, const char* label);
-template <class T>
-const char* typeNameOf();
+// The registered name of a component type; "component" when it is not registered.
+const char* componentTypeName(const std::type_info& type);
 }  // namespace detail
 
 template <class T>
 inline constexpr bool isObjectLike = std::is_same_v<T, GameObject> || std::is_same_v<T, Transform>;
+
+namespace detail {
+template <class T>
+const char* typeNameOf() {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return "GameObject";
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        return "Transform";
+    } else {
+        return componentTypeName(typeid(T));
+    }
+}
+}  // namespace detail
 
 template <class T>
 class Ref {

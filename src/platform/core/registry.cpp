@@ -39,11 +39,44 @@ std::vector<std::string> Registry::names() const {
     return out;
 }
 
-const FieldInfo* TypeInfo::field(std::string_view n) const {
-    for (auto& f : fields)
+void Registry::addAssetKind(std::unique_ptr<AssetKindInfo> info) {
+    if (assetKind(info->name)) throw std::logic_error("asset kind registered twice: " + info->name);
+    assetKinds_.push_back(std::move(info));
+}
+
+const AssetKindInfo* Registry::assetKind(std::string_view name) const {
+    for (auto& k : assetKinds_)
+        if (k->name == name) return k.get();
+    return nullptr;
+}
+
+std::vector<std::string> Registry::assetKindNames() const {
+    std::vector<std::string> out;
+    for (auto& k : assetKinds_) out.push_back(k->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+template <class Info>
+const FieldInfo* fieldNamed(const Info& info, std::string_view n) {
+    for (auto& f : info.fields)
         if (f.name == n) return &f;
     return nullptr;
 }
+template <class Info>
+std::vector<std::string> namesOfFields(const Info& info) {
+    std::vector<std::string> names;
+    for (auto& f : info.fields) names.push_back(f.name);
+    return names;
+}
+}  // namespace
+
+const FieldInfo* AssetKindInfo::field(std::string_view n) const { return fieldNamed(*this, n); }
+std::vector<std::string> AssetKindInfo::fieldNames() const { return namesOfFields(*this); }
+
+const FieldInfo* TypeInfo::field(std::string_view n) const { return fieldNamed(*this, n); }
+std::vector<std::string> TypeInfo::fieldNames() const { return namesOfFields(*this); }
 
 const OpInfo* TypeInfo::op(std::string_view n) const {
     for (auto& o : ops)
@@ -55,6 +88,21 @@ const OpInfo* TypeInfo::op(std::string_view n, size_t arguments) const {
     for (auto& o : ops)
         if (o.name == n && o.params.size() == arguments) return &o;
     return nullptr;
+}
+
+AssetId detail::assetIdByName(std::string_view name) {
+    return Engine::exists() ? Engine::current().assets().find(std::string(name)) : AssetId{};
+}
+
+std::string detail::parameterList(const std::vector<ParamInfo>& params) {
+    std::string list;
+    for (const ParamInfo& p : params) list += (list.empty() ? "" : ", ") + p.typeName;
+    return list;
+}
+
+const char* detail::componentTypeName(const std::type_info& type) {
+    const TypeInfo* info = Registry::instance().byCppType(type);
+    return info ? info->name.c_str() : "component";
 }
 
 namespace {
@@ -112,28 +160,6 @@ std::string closestName(const std::string& name, const std::vector<std::string>&
     return " (did you mean \"" + *best + "\"?)";
 }
 
-std::string jsonTypeName(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "a boolean";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "an integer";
-        case json::value_t::number_float:
-            return "a number";
-        case json::value_t::string:
-            return "a string";
-        case json::value_t::array:
-            return "an array";
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "something else";
-    }
-}
-
 std::string formatNumber(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
@@ -150,18 +176,6 @@ std::string formatNumber(float v) {
     return std::string(buf, ptr);
 }
 
-namespace detail {
-AssetId assetIdByName(const std::string& name) {
-    return Engine::exists() ? Engine::current().assets().find(name) : AssetId{};
-}
-
-std::string parameterList(const std::vector<ParamInfo>& params) {
-    std::string list;
-    for (const ParamInfo& p : params) list += (list.empty() ? "" : ", ") + p.typeName;
-    return list;
-}
-}  // namespace detail
-
 std::string describeArg(const OpArg& arg) {
     return std::visit(
         [](auto& v) -> std::string {
@@ -177,33 +191,11 @@ std::string describeArg(const OpArg& arg) {
             else if constexpr (std::is_same_v<V, std::string>)
                 return "the string \"" + v + "\"";
             else if constexpr (std::is_same_v<V, ArgValue>)
-                return "the value " + v.value.dump(-1, ' ', false, json::error_handler_t::replace);
+                return "the value " + v.text;
             else
                 return "the object " + objectPath(v);
         },
         arg);
-}
-
-bool readObjectRef(const json& j, ObjectId& out, ReadContext& c, const std::string& p, bool allowComponentKey) {
-    out = {};
-    if (j.is_null()) return true;
-    bool shape = j.is_object() && j.contains("ref") && j["ref"].is_string();
-    if (shape)
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "ref" && !(allowComponentKey && it.key() == "component")) shape = false;
-    if (!shape) {
-        c.error(p, std::string("expected {\"ref\": \"<id>\"") +
-                       (allowComponentKey ? " (with an optional \"component\")" : "") + " or null, found " +
-                       jsonTypeName(j));
-        return false;
-    }
-    std::string id = j["ref"].get<std::string>();
-    out = c.objectById ? c.objectById(id) : ObjectId{};
-    if (out.isNull()) {
-        c.error(p + "/ref", "no object has the id \"" + id + "\"");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace truant

@@ -1,33 +1,10 @@
 #include "platform/navigation/nav_mesh_agent.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/navigation/navigation_world.h"
 
 namespace truant {
-
-namespace {
-
-// A field worked out by the agent: playtests and `truant schema` read it; scene files
-// cannot set it.
-template <class V>
-FieldInfo computedField(const char* name, V (NavMeshAgent::*get)() const) {
-    using Traits = FieldTraits<V>;
-    FieldInfo f;
-    f.name = name;
-    f.typeName = Traits::typeName();
-    f.read = [name](void*, const json&, ReadContext& ctx, const std::string& path) {
-        ctx.error(path, std::string("NavMeshAgent.") + name + " is worked out by the agent and cannot be set");
-        return false;
-    };
-    f.write = [get](const void* o) { return Traits::write((static_cast<const NavMeshAgent*>(o)->*get)()); };
-    f.schema = [] { return Traits::schema(); };
-    f.remap = [](void*, const Remap&) {};
-    f.copy = [](void*, const void*) {};
-    f.label = [](void*) {};
-    return f;
-}
-
-}  // namespace
 
 void NavMeshAgent::onEnable() { NavigationWorld::current().add(*this); }
 
@@ -77,19 +54,8 @@ bool NavMeshAgent::isOnNavMesh() const {
 }
 
 REGISTER_COMPONENT(NavMeshAgent) {
-    field("speed", &NavMeshAgent::speed);
-    field("angularSpeed", &NavMeshAgent::angularSpeed);
-    field("acceleration", &NavMeshAgent::acceleration);
-    field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-    field("radius", &NavMeshAgent::radius);
-    field("height", &NavMeshAgent::height);
-    field("autoBraking", &NavMeshAgent::autoBraking);
-    field("isStopped", &NavMeshAgent::isStopped);
-    field("velocity", &NavMeshAgent::velocity);
-    fields.push_back(computedField("pathPending", &NavMeshAgent::pathPending));
-    fields.push_back(computedField("remainingDistance", &NavMeshAgent::remainingDistance));
-    fields.push_back(computedField("hasPath", &NavMeshAgent::hasPath));
-    fields.push_back(computedField("isOnNavMesh", &NavMeshAgent::isOnNavMesh));
+    FIELDS(speed, angularSpeed, acceleration, stoppingDistance, radius, height, autoBraking, isStopped, velocity);
+    READ_ONLY_PROPERTIES(pathPending, remainingDistance, hasPath, isOnNavMesh);
     op("ResetPath", &NavMeshAgent::resetPath);
 }
 

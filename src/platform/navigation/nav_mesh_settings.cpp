@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/navigation/navigation_world.h"
 
 namespace truant {
@@ -39,12 +40,8 @@ void NavMeshSettings::onEnable() {
 void NavMeshSettings::Rebuild() { NavigationWorld::current().rebuild(); }
 
 REGISTER_COMPONENT(NavMeshSettings) {
-    field("agentRadius", &NavMeshSettings::agentRadius);
-    field("agentHeight", &NavMeshSettings::agentHeight);
-    field("maxClimb", &NavMeshSettings::maxClimb);
-    field("maxSlope", &NavMeshSettings::maxSlope);
-    field("cellSize", &NavMeshSettings::cellSize);
-    op("Rebuild", &NavMeshSettings::Rebuild);
+    FIELDS(agentRadius, agentHeight, maxClimb, maxSlope, cellSize);
+    OPS(Rebuild);
 }
 
 }  // namespace truant

@@ -1,10 +1,9 @@
 #include "platform/navigation/walkable_surface.h"
 
+#include "platform/core/registration.h"
+
 namespace truant {
 
-REGISTER_COMPONENT(WalkableSurface) {
-    field("center", &WalkableSurface::center);
-    field("size", &WalkableSurface::size);
-}
+REGISTER_COMPONENT(WalkableSurface) { FIELDS(center, size); }
 
 }  // namespace truant

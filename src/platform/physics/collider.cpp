@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -17,12 +18,6 @@ namespace {
 constexpr float kSmallest = 1e-4f;
 float measure(float x) { return std::isfinite(x) ? std::max(std::abs(x), kSmallest) : kSmallest; }
 glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
-
-// A field every collider has, registered on one kind of collider.
-template <class T, class M>
-M T::*common(M Collider::*member) {
-    return member;
-}
 
 }  // namespace
 
@@ -101,24 +96,10 @@ ColliderShape CapsuleCollider::shape() const {
     return s;
 }
 
-REGISTER_COMPONENT(BoxCollider) {
-    field("center", common<BoxCollider>(&Collider::center));
-    field("size", &BoxCollider::size);
-    field("isTrigger", common<BoxCollider>(&Collider::isTrigger));
-}
+REGISTER_COMPONENT(BoxCollider) { FIELDS(center, size, isTrigger); }
 
-REGISTER_COMPONENT(SphereCollider) {
-    field("center", common<SphereCollider>(&Collider::center));
-    field("radius", &SphereCollider::radius);
-    field("isTrigger", common<SphereCollider>(&Collider::isTrigger));
-}
+REGISTER_COMPONENT(SphereCollider) { FIELDS(center, radius, isTrigger); }
 
-REGISTER_COMPONENT(CapsuleCollider) {
-    field("center", common<CapsuleCollider>(&Collider::center));
-    field("radius", &CapsuleCollider::radius);
-    field("height", &CapsuleCollider::height);
-    field("direction", &CapsuleCollider::direction);
-    field("isTrigger", common<CapsuleCollider>(&Collider::isTrigger));
-}
+REGISTER_COMPONENT(CapsuleCollider) { FIELDS(center, radius, height, direction, isTrigger); }
 
 }  // namespace truant

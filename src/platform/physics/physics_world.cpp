@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/bullet_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -76,12 +77,7 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
     return a->checkCollideWith(b) && b->checkCollideWith(a);
 }
 
-void RaycastHit::describe(FieldListBuilder<RaycastHit>& b) {
-    b.field("point", &RaycastHit::point);
-    b.field("normal", &RaycastHit::normal);
-    b.field("distance", &RaycastHit::distance);
-    b.field("transform", &RaycastHit::transform);
-}
+REGISTER_RECORD(RaycastHit) { FIELDS(point, normal, distance, transform); }
 
 // ---------------------------------------------------------------- the module
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/core/engine_module.h"
+#include "platform/core/record.h"
 #include "platform/core/ref.h"
-#include "platform/core/registry.h"
 
 namespace truant {
 

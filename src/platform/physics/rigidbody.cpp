@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/physics_world.h"
 
 namespace truant {
@@ -38,14 +39,6 @@ void Rigidbody::addForce(glm::vec3 f, ForceMode mode) {
     }
 }
 
-REGISTER_COMPONENT(Rigidbody) {
-    field("mass", &Rigidbody::mass);
-    field("drag", &Rigidbody::drag);
-    field("angularDrag", &Rigidbody::angularDrag);
-    field("useGravity", &Rigidbody::useGravity);
-    field("isKinematic", &Rigidbody::isKinematic);
-    field("velocity", &Rigidbody::velocity);
-    field("angularVelocity", &Rigidbody::angularVelocity);
-}
+REGISTER_COMPONENT(Rigidbody) { FIELDS(mass, drag, angularDrag, useGravity, isKinematic, velocity, angularVelocity); }
 
 }  // namespace truant

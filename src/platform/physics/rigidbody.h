@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/enum_traits.h"
 
 namespace truant {
 

@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -24,12 +25,6 @@ Camera* Camera::active() {
     return best;
 }
 
-REGISTER_COMPONENT(Camera) {
-    field("fieldOfView", &Camera::fieldOfView);
-    field("depth", &Camera::depth);
-    field("nearClipPlane", &Camera::nearClipPlane);
-    field("farClipPlane", &Camera::farClipPlane);
-    field("backgroundColor", &Camera::backgroundColor);
-}
+REGISTER_COMPONENT(Camera) { FIELDS(fieldOfView, depth, nearClipPlane, farClipPlane, backgroundColor); }
 
 }  // namespace truant

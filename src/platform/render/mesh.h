@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/registry.h"
+#include "platform/core/enum_traits.h"
 #include "platform/scene/assets.h"
 
 namespace truant {

@@ -1,7 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -48,14 +48,14 @@ FieldInfo materialField() {
     FieldInfo f;
     f.name = "material";
     f.typeName = Traits::typeName();
-    f.read = [](void* o, const json& j, ReadContext& ctx, const std::string& path) {
-        return Traits::read(j, static_cast<MeshRenderer*>(o)->sharedMaterial, ctx, path);
+    f.read = [](void* o, JsonValue j, ReadContext& ctx) {
+        return Traits::read(j, static_cast<MeshRenderer*>(o)->sharedMaterial, ctx);
     };
-    f.write = [](const void* o) {
+    f.writeValue = [](const void* o, json& out) {
         const Material* m = static_cast<const MeshRenderer*>(o)->drawnMaterial();
-        return m ? json(m->name()) : json("none");
+        jsonout::string(out, m ? m->name() : std::string("none"));
     };
-    f.schema = [] { return Traits::schema(); };
+    f.writeSchema = [](json& out) { Traits::schema(out); };
     f.remap = [](void*, const Remap&) {};
     f.copy = [](void* d, const void* s) {
         auto& to = *static_cast<MeshRenderer*>(d);
@@ -76,9 +76,9 @@ FieldInfo materialField() {
 }  // namespace
 
 REGISTER_COMPONENT(MeshRenderer) {
-    field("mesh", &MeshRenderer::mesh);
+    FIELDS(mesh);
     fields.push_back(materialField());
-    fields.push_back(readOnlyProperty("hasOwnMaterial", &MeshRenderer::hasOwnMaterial));
+    READ_ONLY_PROPERTIES(hasOwnMaterial);
 }
 
 glm::vec3 RenderSettings::lightForward() const {
@@ -100,11 +100,6 @@ RenderSettings* RenderSettings::active() {
     return found;
 }
 
-REGISTER_COMPONENT(RenderSettings) {
-    field("lightDirection", &RenderSettings::lightDirection);
-    field("lightColor", &RenderSettings::lightColor);
-    field("lightIntensity", &RenderSettings::lightIntensity);
-    field("ambientColor", &RenderSettings::ambientColor);
-}
+REGISTER_COMPONENT(RenderSettings) { FIELDS(lightDirection, lightColor, lightIntensity, ambientColor); }
 
 }  // namespace truant

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -44,11 +45,8 @@ void ParticleSystem::removeAfter(float seconds) { invoke("Remove", seconds); }
 void ParticleSystem::Remove() { engine().destroy(gameObject()); }
 
 REGISTER_COMPONENT(ParticleSystem) {
-    field("duration", &ParticleSystem::duration);
-    field("loop", &ParticleSystem::loop);
-    op("Play", &ParticleSystem::Play);
-    op("Stop", &ParticleSystem::Stop);
-    op("Remove", &ParticleSystem::Remove);
+    FIELDS(duration, loop);
+    OPS(Play, Stop, Remove);
 }
 
 }  // namespace truant

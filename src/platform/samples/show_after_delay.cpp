@@ -1,4 +1,5 @@
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/samples/samples.h"
 
 namespace truant {
@@ -10,9 +11,8 @@ Routine ShowAfterDelay::Begin() {
 }
 
 REGISTER_COMPONENT(ShowAfterDelay) {
-    field("target", &ShowAfterDelay::target);
-    field("seconds", &ShowAfterDelay::seconds);
-    op("Begin", &ShowAfterDelay::Begin);
+    FIELDS(target, seconds);
+    OPS(Begin);
 }
 
 }  // namespace truant

@@ -1,4 +1,5 @@
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/samples/samples.h"
 
 namespace truant {
@@ -9,9 +10,8 @@ void SpawnFromTemplate::Spawn() {
 }
 
 REGISTER_COMPONENT(SpawnFromTemplate) {
-    field("prefab", &SpawnFromTemplate::prefab);
-    field("parent", &SpawnFromTemplate::parent);
-    op("Spawn", &SpawnFromTemplate::Spawn);
+    FIELDS(prefab, parent);
+    OPS(Spawn);
 }
 
 }  // namespace truant

@@ -21,21 +21,20 @@ public:
     std::string file;
 };
 
-class Texture : public AssetBase {
+// A picture from a file, tinted: a texture (drawn on meshes) and a sprite (drawn by the
+// UI) are the same data, kept apart as two kinds so that a field asks for the one it draws.
+inline constexpr char kTextureKind[] = "texture";
+inline constexpr char kSpriteKind[] = "sprite";
+template <const char* Kind>
+class Picture : public AssetBase {
 public:
-    static constexpr const char* kKind = "texture";
+    static constexpr const char* kKind = Kind;
     const char* kind() const override { return kKind; }
     std::string file;
     Color color;
 };
-
-class Sprite : public AssetBase {
-public:
-    static constexpr const char* kKind = "sprite";
-    const char* kind() const override { return kKind; }
-    std::string file;
-    Color color;
-};
+using Texture = Picture<kTextureKind>;
+using Sprite = Picture<kSpriteKind>;
 
 // Materials and meshes, what the renderer draws with, are in platform/render/.
 

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/printable.h"
-#include "platform/core/registry.h"
 
 namespace truant::scenefiles {
 
@@ -401,6 +402,27 @@ std::string_view JsonValue::key() const {
     auto* n = node();
     return n ? n->key : std::string_view();
 }
+int64_t JsonValue::asInt() const {
+    auto* n = node();
+    return n && n->kind == Kind::Int ? n->i : 0;
+}
+uint64_t JsonValue::asUnsigned() const {
+    auto* n = node();
+    return n && n->kind == Kind::Unsigned ? n->u : 0;
+}
+double JsonValue::asDouble() const {
+    auto* n = node();
+    switch (n ? n->kind : Kind::Null) {
+        case Kind::Int:
+            return static_cast<double>(n->i);
+        case Kind::Unsigned:
+            return static_cast<double>(n->u);
+        case Kind::Float:
+            return n->d;
+        default:
+            return 0.0;
+    }
+}
 size_t JsonValue::size() const {
     Kind k = kind();
     return k == Kind::Array || k == Kind::Object ? node()->count : 0;
@@ -431,24 +453,22 @@ JsonValue JsonValue::find(std::string_view key) const {
 }
 
 nlohmann::json JsonValue::toJson() const {
-    if (!this->node()) return nullptr;
-    const auto& node = *this->node();
-    switch (node.kind) {
+    switch (kind()) {
         case Kind::Null:
             return nullptr;
         case Kind::Bool:
-            return node.b;
+            return asBool();
         case Kind::Int:
-            return node.i;
+            return asInt();
         case Kind::Unsigned:
-            return node.u;
+            return asUnsigned();
         case Kind::Float:
-            return node.d;
+            return asDouble();
         case Kind::String:
-            return std::string(node.text);
+            return std::string(str());
         case Kind::Array: {
             nlohmann::json a = nlohmann::json::array();
-            a.get_ref<nlohmann::json::array_t&>().reserve(node.count);
+            a.get_ref<nlohmann::json::array_t&>().reserve(size());
             for (JsonValue v : *this) a.push_back(v.toJson());
             return a;
         }
@@ -481,6 +501,42 @@ std::string JsonValue::typeName() const {
             return "an object";
     }
     return "something else";
+}
+
+std::string JsonValue::dump() const { return toJson().dump(); }
+
+std::string JsonValue::pointer() const {
+    std::string out;
+    if (!node()) return out;
+    const auto& nodes = doc_->nodes_;
+    uint32_t at = 0;
+    while (at != index_) {
+        // The children of `at` are consecutive subtrees: skip those that end before the value.
+        uint32_t child = at + 1;
+        size_t position = 0;
+        while (nodes[child].end <= index_) {
+            child = nodes[child].end;
+            ++position;
+        }
+        out += '/';
+        out += nodes[at].kind == Kind::Object ? pointerToken(nodes[child].key) : std::to_string(position);
+        at = child;
+    }
+    return out;
+}
+
+std::string pointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char ch : key) {
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
+    }
+    return out;
 }
 
 }  // namespace truant::scenefiles

@@ -1,12 +1,12 @@
 #pragma once
 // A read-only JSON document for scene files: one flat array of nodes, keys and strings
-// viewed in place. Large scenes parse several times faster than into a general JSON tree;
-// a field's value becomes a general JSON value only when it is read.
+// viewed in place. Large scenes parse several times faster than into a general JSON tree,
+// and field readers read its values directly. A value knows its place in the document, so
+// an error's JSON pointer is worked out only when there is an error.
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +31,12 @@ public:
     bool isString() const { return kind() == Kind::String; }
     bool isArray() const { return kind() == Kind::Array; }
     bool isObject() const { return kind() == Kind::Object; }
+    bool isInteger() const { return kind() == Kind::Int || kind() == Kind::Unsigned; }
+    bool isNumber() const { return isInteger() || kind() == Kind::Float; }
     bool asBool() const;
+    int64_t asInt() const;                       // an Int's value
+    uint64_t asUnsigned() const;                 // an Unsigned's value (an integer above the signed 64-bit range)
+    double asDouble() const;                     // any number's value, as the nearest double
     std::string_view str() const;                // a string's value
     std::string_view key() const;                // the member name, inside an object
     size_t size() const;                         // members or elements
@@ -52,10 +57,17 @@ public:
     Iterator begin() const;
     Iterator end() const;
 
-    // As a general JSON value, for the registry's field readers.
+    // As a general JSON value (tests compare the reader with nlohmann-json through it).
     nlohmann::json toJson() const;
-    // "a string", "an array", ... as jsonTypeName says it.
+    // "a string", "an array", "an integer", ...
     std::string typeName() const;
+    // The value as compact JSON text ("1e+300", "[1,2]"), for error messages.
+    std::string dump() const;
+    // Where the value is: its JSON pointer in the document ("/objects/0/name"; "" for the
+    // root). Worked out by walking down from the root, so only for errors.
+    std::string pointer() const;
+    // Document order: a value that starts earlier in the file comes first.
+    bool before(const JsonValue& other) const { return index_ < other.index_; }
 
 private:
     const auto* node() const;  // null for an empty value
@@ -63,6 +75,9 @@ private:
     const JsonDoc* doc_ = nullptr;
     uint32_t index_ = 0;
 };
+
+// A key as a JSON pointer token ("a/b" -> "a~1b").
+std::string pointerToken(std::string_view key);
 
 // Move-only: its values are views into its own text. A move keeps that text where it is,
 // so values of the new owner read the same; values taken from the old one read as empty.

@@ -3,7 +3,6 @@
 // scene, a slice at a time: parse, assets, objects and components, then field values.
 // Used by the scene job, the library loader and check().
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +15,7 @@
 namespace truant {
 
 class Engine;
+class GameObject;
 class TemplateAsset;
 
 namespace scenefiles {
@@ -32,11 +32,9 @@ inline constexpr size_t kMaxErrors = 100;
 std::unique_ptr<JsonDoc> parseDoc(std::string text, const std::string& file, std::vector<std::string>& errors);
 // Reads and parses a file; an unreadable file is one error.
 std::unique_ptr<JsonDoc> readDoc(const std::filesystem::path& file, std::vector<std::string>& errors);
-// A key as a JSON pointer token ("a/b" -> "a~1b").
-std::string pointerToken(const std::string& key);
 
-// Removes a template's prototype objects when its asset is removed; installed once per
-// engine, in front of any removal hook already there.
+// Removes a template's prototype objects when its asset is removed; connected once per
+// engine.
 void ensureTemplateCleanup(Engine& engine);
 
 class FileBuilder {
@@ -82,9 +80,9 @@ public:
 private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
 
+    // Error paths are worked out from these values only when there is an error.
     struct PendingObject {
         JsonValue entry;
-        std::string path;
         ObjectId parent;
         int scope;              // 0 for the scene, 1.. for each template
         AssetId templateAsset;  // set on a template's root
@@ -94,36 +92,48 @@ private:
         const TypeInfo* type;
         JsonValue fields;   // may be empty
         JsonValue enabled;  // may be empty
-        std::string path;   // of the component (or of the rect)
-        std::string fieldsPath;
+        JsonValue at;       // the component's entry (or an object's key for it, "rect")
         int scope;
     };
     struct IdEntry {
         ObjectId object;
         int scope;
-        std::string path;
+        JsonValue at;  // the object that has the id
     };
-    struct PendingMaterial {
+    struct PendingAsset {
         AssetId asset;
-        JsonValue texture;
-        std::string path;
+        const AssetKindInfo* kind;
+        JsonValue entry;
     };
 
     void parse();
     void readTop();
+    // scene_file_assets.cpp
     void createAssets(Engine& engine);
-    void createAsset(Engine& engine, const std::string& name, JsonValue entry, const std::string& path);
+    void createAsset(Engine& engine, std::string name, JsonValue entry);
+    void checkAssetFile(Engine& engine, JsonValue at, const std::string& file);
+    // scene_file_objects.cpp
     void createObjects(Engine& engine);
     void createObject(Engine& engine, const PendingObject& p);
-    void addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, const std::string& path, int scope);
+    void readObjectKeys(GameObject& o, JsonValue entry, const PendingObject& p);
+    void addComponent(Engine& engine, GameObject& object, const TypeInfo& type, JsonValue at, JsonValue fields,
+                      JsonValue enabled, int scope);
+    void addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, int scope);
+    // scene_file_fields.cpp
     void readFields(Engine& engine);
     void readComponent(Engine& engine, const PendingComponent& p);
-    void checkAssetFile(Engine& engine, const std::string& file, const std::string& path);
+    void readAssetFields(const PendingAsset& p, AssetBase& asset);
+    // Reads each member of `values` into the field of that name; `other` lists the keys
+    // that are not fields (an asset's "kind"), for the closest-name hint.
+    void readFieldValues(void* self, const std::vector<FieldInfo>& fields, JsonValue values,
+                         const std::vector<std::string>& other, const std::string& owner);
     void collectComponentWarnings(Engine& engine);
     bool tooManyErrors();
     void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
+    void error(JsonValue at, const std::string& message) { ctx_.error(at, message); }
+    void error(JsonValue at, std::string_view key, const std::string& message) { ctx_.error(at, key, message); }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
-    bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const std::string& path, const char* what);
+    bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const char* what);
     size_t countObjects(JsonValue objects) const;
 
     std::filesystem::path filePath_;
@@ -138,7 +148,7 @@ private:
     std::unordered_map<std::string, AssetId> localAssets_;
     std::vector<AssetId> assets_;
     std::vector<AssetId> templates_;
-    std::vector<PendingMaterial> materials_;
+    std::vector<PendingAsset> assetFields_;
     std::vector<PendingObject> objects_;
     size_t nextObject_ = 0;
     size_t totalObjects_ = 0;
@@ -151,7 +161,7 @@ private:
     struct WarnedComponent {
         ComponentId id;
         const TypeInfo* type;
-        std::string path;
+        JsonValue at;
     };
     std::vector<WarnedComponent> toWarn_;
     std::vector<std::string> warnings_;

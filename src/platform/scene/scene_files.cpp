@@ -53,54 +53,55 @@ struct BuildEntry {
 };
 
 // Reads a build list; every problem is an error, and the entries come back only when there are none.
-std::vector<BuildEntry> readBuildList(const json& doc, const std::filesystem::path& file,
+std::vector<BuildEntry> readBuildList(JsonValue doc, const std::filesystem::path& file,
                                       std::vector<std::string>& errors) {
     ReadContext ctx;
     ctx.file = file.string();
     std::vector<BuildEntry> entries;
-    if (!doc.is_object() || !doc.contains("scenes")) {
-        ctx.error("", "expected a build list {\"scenes\": [{\"name\", \"file\"}, ...]}, found " + jsonTypeName(doc));
+    JsonValue scenes = doc.find("scenes");
+    if (!scenes) {
+        ctx.error("", "expected a build list {\"scenes\": [{\"name\", \"file\"}, ...]}, found " + doc.typeName());
     } else {
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "scenes" && it.key() != "$schema")
-                ctx.error("/" + pointerToken(it.key()),
-                          "unknown key \"" + it.key() + "\" of a build list" + closestName(it.key(), {"scenes"}));
-        const json& scenes = doc["scenes"];
-        if (!scenes.is_array()) {
-            ctx.error("/scenes", "expected an array of {\"name\", \"file\"}, found " + jsonTypeName(scenes));
-        } else if (scenes.empty()) {
-            ctx.error("/scenes", "the build list names no scene; its first scene is the one the app opens with");
+        for (JsonValue member : doc)
+            if (member.key() != "scenes" && member.key() != "$schema")
+                ctx.error(member, "unknown key \"" + std::string(member.key()) + "\" of a build list" +
+                                      closestName(std::string(member.key()), {"scenes"}));
+        if (!scenes.isArray()) {
+            ctx.error(scenes, "expected an array of {\"name\", \"file\"}, found " + scenes.typeName());
+        } else if (scenes.size() == 0) {
+            ctx.error(scenes, "the build list names no scene; its first scene is the one the app opens with");
         }
         std::set<std::string> names;
-        for (size_t i = 0; scenes.is_array() && i < scenes.size(); ++i) {
-            std::string p = "/scenes/" + std::to_string(i);
-            const json& e = scenes[i];
-            if (!e.is_object()) {
-                ctx.error(p, "expected {\"name\", \"file\"}, found " + jsonTypeName(e));
-                continue;
-            }
-            for (auto it = e.begin(); it != e.end(); ++it)
-                if (it.key() != "name" && it.key() != "file")
-                    ctx.error(p + "/" + pointerToken(it.key()), "unknown key \"" + it.key() + "\" of a build entry" +
-                                                                    closestName(it.key(), {"name", "file"}));
-            bool ok = true;
-            for (const char* key : {"name", "file"})
-                if (!e.contains(key) || !e[key].is_string() || e[key].get_ref<const std::string&>().empty()) {
-                    ctx.error(p + "/" + key, std::string("a build entry needs a \"") + key + "\" (a non-empty string)");
-                    ok = false;
+        if (scenes.isArray()) {
+            for (JsonValue e : scenes) {
+                if (!e.isObject()) {
+                    ctx.error(e, "expected {\"name\", \"file\"}, found " + e.typeName());
+                    continue;
                 }
-            if (!ok) continue;
-            BuildEntry entry{e["name"].get<std::string>(), file.parent_path() / e["file"].get<std::string>(), p};
-            if (!names.insert(entry.name).second) {
-                ctx.error(p + "/name", "the scene \"" + entry.name + "\" is listed twice");
-                continue;
+                for (JsonValue member : e)
+                    if (member.key() != "name" && member.key() != "file")
+                        ctx.error(member, "unknown key \"" + std::string(member.key()) + "\" of a build entry" +
+                                              closestName(std::string(member.key()), {"name", "file"}));
+                bool ok = true;
+                for (const char* key : {"name", "file"})
+                    if (JsonValue value = e.find(key); !value || !value.isString() || value.str().empty()) {
+                        ctx.error(e, key, std::string("a build entry needs a \"") + key + "\" (a non-empty string)");
+                        ok = false;
+                    }
+                if (!ok) continue;
+                BuildEntry entry{std::string(e.find("name").str()),
+                                 file.parent_path() / std::string(e.find("file").str()), e.pointer()};
+                if (!names.insert(entry.name).second) {
+                    ctx.error(e.find("name"), "the scene \"" + entry.name + "\" is listed twice");
+                    continue;
+                }
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(entry.file, ec)) {
+                    ctx.error(e.find("file"), "no scene file at " + entry.file.string());
+                    continue;
+                }
+                entries.push_back(std::move(entry));
             }
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(entry.file, ec)) {
-                ctx.error(p + "/file", "no scene file at " + entry.file.string());
-                continue;
-            }
-            entries.push_back(std::move(entry));
         }
     }
     errors.insert(errors.end(), ctx.errors.begin(), ctx.errors.end());
@@ -162,7 +163,7 @@ std::vector<std::string> loadBuildList(Engine& engine, const std::filesystem::pa
     std::vector<std::string> errors;
     auto doc = readDoc(file, errors);
     if (!doc) return errors;
-    auto entries = readBuildList(doc->root().toJson(), file, errors);
+    auto entries = readBuildList(doc->root(), file, errors);
     if (!errors.empty()) return errors;
     std::vector<std::string> order;
     for (auto& e : entries) {
@@ -205,7 +206,7 @@ std::vector<std::string> check(Engine& engine, const std::filesystem::path& file
     bool isBuildList = root.contains("scenes");
     bool isLibrary = root.contains("assets") && !root.contains("name") && !root.contains("objects");
     if (isBuildList) {
-        for (auto& entry : readBuildList(root.toJson(), file, errors)) {
+        for (auto& entry : readBuildList(root, file, errors)) {
             std::vector<std::string> sceneErrors;
             auto scene = readDoc(entry.file, sceneErrors);
             std::string declared;

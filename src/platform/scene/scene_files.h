@@ -3,7 +3,7 @@
 // shared asset library and the JSON Schema generated from the type registry.
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

@@ -1,11 +1,18 @@
 // The JSON Schema of scene files, generated from the type registry so that editors
 // validate and complete every registered component type and its fields.
-#include "platform/core/registry.h"
+#include <nlohmann/json.hpp>
+
+#include "platform/core/field_traits.h"
 #include "platform/scene/scene_files.h"
 
 namespace truant::scenefiles {
 
 namespace {
+
+json defRef(const std::string& def);
+json closedObject(json properties, json required = json::array());
+json propertiesOf(const std::vector<FieldInfo>& fields);
+json fieldsOf(const TypeInfo& type) { return closedObject(propertiesOf(type.fields)); }
 
 json vectorSchema(int n) {
     return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", n}, {"maxItems", n}};
@@ -13,25 +20,31 @@ json vectorSchema(int n) {
 
 json defRef(const std::string& def) { return {{"$ref", "#/$defs/" + def}}; }
 
-json closedObject(json properties, json required = json::array()) {
+json closedObject(json properties, json required) {
     json o = {{"type", "object"}, {"properties", std::move(properties)}, {"additionalProperties", false}};
     if (!required.empty()) o["required"] = std::move(required);
     return o;
 }
 
-json fieldsOf(const TypeInfo& type) {
+json propertiesOf(const std::vector<FieldInfo>& fields) {
     json props = json::object();
-    for (auto& f : type.fields) {
-        json s = f.schema ? f.schema() : json::object();
+    for (auto& f : fields) {
+        json s = f.schema();
         s["description"] = f.typeName;
         props[f.name] = std::move(s);
     }
-    return closedObject(std::move(props));
+    return props;
 }
 
-json assetSchema(const char* kind, json properties) {
-    properties["kind"] = {{"const", kind}};
-    return closedObject(std::move(properties), json::array({"kind"}));
+json assetSchema(const AssetKindInfo& kind) {
+    json properties = propertiesOf(kind.fields);
+    properties["kind"] = {{"const", kind.name}};
+    json required = json::array({"kind"});
+    if (!kind.prototypeKey.empty()) {
+        properties[kind.prototypeKey] = defRef("object");
+        required.push_back(kind.prototypeKey);
+    }
+    return closedObject(std::move(properties), std::move(required));
 }
 
 }  // namespace
@@ -41,17 +54,32 @@ json schema() {
     json defs = json::object();
     defs["vector2"] = vectorSchema(2);
     defs["vector3"] = vectorSchema(3);
-    defs["colour"] = FieldTraits<Color>::schema();
+    jsonout::colourSchema(defs["colour"]);
     defs["assetRef"] = {{"type", "object"},
                         {"properties", {{"asset", {{"type", "string"}}}}},
                         {"required", json::array({"asset"})},
                         {"additionalProperties", false}};
 
-    // Components: one alternative per registered type, told apart by "type".
+    // Components: one alternative per registered type, told apart by "type"; a type an
+    // object's own key stands for ("rect") is written there.
     json alternatives = json::array();
+    json objectProperties = {{"name", {{"type", "string"}}},
+                             {"id", {{"type", "string"}, {"minLength", 1}, {"description", "unique within the file"}}},
+                             {"tag", {{"type", "string"}, {"default", "Untagged"}}},
+                             {"active", {{"type", "boolean"}, {"default", true}}},
+                             {"position", defRef("vector3")},
+                             {"rotation", {{"$ref", "#/$defs/vector3"}, {"description", "Euler angles in degrees"}}},
+                             {"scale", defRef("vector3")},
+                             {"components", {{"type", "array"}, {"items", defRef("component")}}},
+                             {"children", {{"type", "array"}, {"items", defRef("object")}}}};
     for (const std::string& name : registry.names()) {
         const TypeInfo* type = registry.find(name);
-        if (!type || name == "RectTransform") continue;  // written as an object's "rect"
+        if (!type) continue;
+        if (!type->objectKey.empty()) {
+            defs[type->objectKey] = fieldsOf(*type);
+            objectProperties[type->objectKey] = defRef(type->objectKey);
+            continue;
+        }
         defs["component." + name] = closedObject({{"type", {{"const", name}}},
                                                   {"enabled", {{"type", "boolean"}, {"default", true}}},
                                                   {"fields", fieldsOf(*type)}},
@@ -65,41 +93,12 @@ json schema() {
     else
         defs["component"] = {{"oneOf", alternatives}};
 
-    if (const TypeInfo* rect = registry.find("RectTransform"))
-        defs["rect"] = fieldsOf(*rect);
-    else
-        defs["rect"] = closedObject({{"anchor", defRef("vector2")},
-                                     {"pivot", defRef("vector2")},
-                                     {"position", defRef("vector2")},
-                                     {"size", defRef("vector2")}});
+    defs["object"] = closedObject(std::move(objectProperties), json::array({"name"}));
 
-    defs["object"] =
-        closedObject({{"name", {{"type", "string"}}},
-                      {"id", {{"type", "string"}, {"minLength", 1}, {"description", "unique within the file"}}},
-                      {"tag", {{"type", "string"}, {"default", "Untagged"}}},
-                      {"active", {{"type", "boolean"}, {"default", true}}},
-                      {"position", defRef("vector3")},
-                      {"rotation", {{"$ref", "#/$defs/vector3"}, {"description", "Euler angles in degrees"}}},
-                      {"scale", defRef("vector3")},
-                      {"rect", defRef("rect")},
-                      {"components", {{"type", "array"}, {"items", defRef("component")}}},
-                      {"children", {{"type", "array"}, {"items", defRef("object")}}}},
-                     json::array({"name"}));
-
-    json states = {{"type", "array"}, {"items", {{"type", "string"}}}, {"minItems", 1}};
-    defs["asset"] = {
-        {"oneOf",
-         json::array(
-             {assetSchema("sound", {{"file", {{"type", "string"}}}}),
-              assetSchema("sprite", {{"file", {{"type", "string"}}}, {"color", defRef("colour")}}),
-              assetSchema("texture", {{"file", {{"type", "string"}}}, {"color", defRef("colour")}}),
-              assetSchema("material", {{"color", defRef("colour")}, {"texture", defRef("assetRef")}}),
-              assetSchema("template", {{"object", defRef("object")}}),
-              assetSchema("animation-controller",
-                          {{"parameters",
-                            {{"type", "object"},
-                             {"additionalProperties", {{"enum", json::array({"bool", "int", "float", "trigger"})}}}}},
-                           {"layers", {{"type", "array"}, {"items", states}}}})})}};
+    // Assets: one alternative per registered kind, told apart by "kind".
+    json kinds = json::array();
+    for (const std::string& name : registry.assetKindNames()) kinds.push_back(assetSchema(*registry.assetKind(name)));
+    defs["asset"] = {{"oneOf", std::move(kinds)}};
     defs["assets"] = {{"type", "object"}, {"additionalProperties", defRef("asset")}};
 
     defs["library"] = closedObject({{"$schema", {{"type", "string"}}}, {"assets", defRef("assets")}});

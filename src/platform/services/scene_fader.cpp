@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/scene/scene_manager.h"
 
 namespace truant {
@@ -32,9 +33,8 @@ void SceneFader::finish() {
 }
 
 REGISTER_COMPONENT(SceneFader) {
-    field("fadeSeconds", &SceneFader::fadeSeconds);
-    field("color", &SceneFader::color);
-    op("fadeTo", &SceneFader::fadeTo);
+    FIELDS(fadeSeconds, color);
+    OPS(fadeTo);
 }
 
 }  // namespace truant

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -46,11 +46,10 @@ float ScreenFader::squareFill(glm::vec2 cell) const {
 }
 
 REGISTER_COMPONENT(ScreenFader) {
-    field("color", &ScreenFader::color);
-    fields.push_back(readOnlyProperty("coverage", &ScreenFader::coverage));
-    fields.push_back(readOnlyProperty("queueLength", &ScreenFader::queuedRequests));
-    op("fadeCover", &ScreenFader::fadeCover);
-    op("fadeReveal", &ScreenFader::fadeReveal);
+    FIELDS(color);
+    READ_ONLY_PROPERTIES(coverage);
+    readOnlyProperty("queueLength", &ScreenFader::queuedRequests);
+    OPS(fadeCover, fadeReveal);
 }
 
 }  // namespace truant

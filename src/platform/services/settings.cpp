@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -51,20 +52,20 @@ Settings::Value fromJson(const json& v) {
     if (v.is_number_unsigned()) {
         auto u = v.get<uint64_t>();
         if (u <= static_cast<uint64_t>(INT64_MAX)) return static_cast<long long>(u);
-        return Settings::Kept{v};
+        return Settings::Kept{std::make_shared<const json>(v)};
     }
     if (v.is_number_integer()) return v.get<long long>();
     if (v.is_number_float()) return v.get<double>();
     if (v.is_string()) return v.get<std::string>();
     if (auto f = nonFiniteFloat(v)) return *f;
-    return Settings::Kept{v};
+    return Settings::Kept{std::make_shared<const json>(v)};
 }
 
 json toJson(const Settings::Value& v) {
     if (auto* i = std::get_if<long long>(&v)) return *i;
     if (auto* d = std::get_if<double>(&v)) return floatToJson(*d);
     if (auto* s = std::get_if<std::string>(&v)) return *s;
-    return std::get<Settings::Kept>(v).json;
+    return *std::get<Settings::Kept>(v).json;
 }
 
 // NaN is the same value as NaN here, and 0 another than -0, as they read back.
@@ -207,6 +208,8 @@ double Settings::now() const {
     if (clock) return clock();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+bool Settings::Kept::operator==(const Kept& other) const { return *json == *other.json; }
 
 std::string Settings::checkFolder(const fs::path& folder) { return StoreFile(folder, "settings.json").checkFolder(); }
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <variant>
@@ -25,8 +25,8 @@ public:
     // A value the store has no reader for (a boolean, null, an object, an array, an integer
     // beyond the signed 64-bit range) is kept as it was and written back unchanged.
     struct Kept {
-        nlohmann::json json;
-        bool operator==(const Kept& other) const { return json == other.json; }
+        std::shared_ptr<const nlohmann::json> json;  // never null
+        bool operator==(const Kept& other) const;
     };
     using Value = std::variant<long long, double, std::string, Kept>;
 

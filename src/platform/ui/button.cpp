@@ -1,4 +1,5 @@
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -16,12 +17,7 @@ bool Button::click() {
 }
 
 REGISTER_COMPONENT(Button) {
-    field("interactable", &Button::interactable);
-    field("onClick", &Button::onClick);
-    field("normalColor", &Button::normalColor);
-    field("highlightedColor", &Button::highlightedColor);
-    field("pressedColor", &Button::pressedColor);
-    field("disabledColor", &Button::disabledColor);
+    FIELDS(interactable, onClick, normalColor, highlightedColor, pressedColor, disabledColor);
 }
 
 }  // namespace truant

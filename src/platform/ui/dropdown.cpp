@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -56,25 +56,14 @@ void Dropdown::awake() {
 void Dropdown::start() { refreshShownValue(); }
 
 REGISTER_COMPONENT(Dropdown) {
-    field("options", &Dropdown::options);
+    FIELDS(options);
     // New options keep the selection inside them, whichever field a scene file sets first.
-    auto readOptions = fields.back().read;
-    fields.back().read = [readOptions](void* o, const json& j, ReadContext& ctx, const std::string& path) {
-        bool ok = readOptions(o, j, ctx, path);
-        auto& self = *static_cast<Dropdown*>(o);
-        self.setValueWithoutNotify(self.value());
-        return ok;
-    };
-    fields.push_back(propertyField("value", &Dropdown::value, &Dropdown::setValueWithoutNotify));
-    field("onValueChanged", &Dropdown::onValueChanged);
-    field("captionText", &Dropdown::captionText);
+    afterRead([](Dropdown& self) { self.setValueWithoutNotify(self.value()); });
+    property("value", &Dropdown::value, &Dropdown::setValueWithoutNotify);
+    FIELDS(onValueChanged, captionText);
     field("template", &Dropdown::templateObject);
-    field("itemText", &Dropdown::itemText);
-    field("itemImage", &Dropdown::itemImage);
-    op("show", &Dropdown::show);
-    op("hide", &Dropdown::hide);
-    op("setValue", &Dropdown::setValue);
-    op("refreshShownValue", &Dropdown::refreshShownValue);
+    FIELDS(itemText, itemImage);
+    OPS(show, hide, setValue, refreshShownValue);
 }
 
 }  // namespace truant

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -10,12 +10,11 @@ namespace truant {
 void Image::setFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
 
 REGISTER_COMPONENT(Image) {
-    field("sprite", &Image::sprite);
-    field("color", &Image::color);
+    FIELDS(sprite, color);
     // Through the setter, so scene files and copies are clamped too.
-    fields.push_back(propertyField("fillAmount", &Image::fillAmount, &Image::setFillAmount));
-    field("fillMethod", &Image::fillMethod);
-    op("setFillAmount", &Image::setFillAmount);
+    property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+    FIELDS(fillMethod);
+    OPS(setFillAmount);
 }
 
 }  // namespace truant

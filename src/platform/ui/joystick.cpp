@@ -5,7 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
-#include "platform/core/property_field.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 
@@ -23,12 +23,9 @@ void Joystick::abc() { axes_ = glm::vec2(0.0f); }
 bool Joystick::touchToPointer() const { return engine().input().touchToPointer(); }
 
 REGISTER_COMPONENT(Joystick) {
-    field("domove", &Joystick::domove);
-    fields.push_back(readOnlyProperty("horizontal", &Joystick::horizontal));
-    fields.push_back(readOnlyProperty("vertical", &Joystick::vertical));
-    fields.push_back(readOnlyProperty("touchToPointer", &Joystick::touchToPointer));
-    op("abc", &Joystick::abc);
-    op("endDrag", &Joystick::endDrag);
+    FIELDS(domove);
+    READ_ONLY_PROPERTIES(horizontal, vertical, touchToPointer);
+    OPS(abc, endDrag);
 }
 
 }  // namespace truant

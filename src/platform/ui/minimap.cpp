@@ -1,10 +1,9 @@
 #include "platform/ui/minimap.h"
 
+#include "platform/core/registration.h"
+
 namespace truant {
 
-REGISTER_COMPONENT(Minimap) {
-    field("referenceCamera", &Minimap::referenceCamera);
-    field("referenceTransform", &Minimap::referenceTransform);
-}
+REGISTER_COMPONENT(Minimap) { FIELDS(referenceCamera, referenceTransform); }
 
 }  // namespace truant

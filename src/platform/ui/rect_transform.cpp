@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -38,10 +39,8 @@ ScreenRect RectTransform::screenRect(glm::vec2 screenSize) const {
 }
 
 REGISTER_COMPONENT(RectTransform) {
-    field("anchor", &RectTransform::anchor);
-    field("pivot", &RectTransform::pivot);
-    field("position", &RectTransform::position);
-    field("size", &RectTransform::size);
+    objectKey("rect");  // an object's "rect" is its RectTransform
+    FIELDS(anchor, pivot, position, size);
 }
 
 Canvas* Canvas::nearest(const GameObject& o) {
@@ -51,9 +50,6 @@ Canvas* Canvas::nearest(const GameObject& o) {
 
 REGISTER_COMPONENT(Canvas) {}
 
-REGISTER_COMPONENT(CanvasScaler) {
-    field("referenceResolution", &CanvasScaler::referenceResolution);
-    field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-}
+REGISTER_COMPONENT(CanvasScaler) { FIELDS(referenceResolution, matchWidthOrHeight); }
 
 }  // namespace truant

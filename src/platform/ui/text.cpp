@@ -1,14 +1,9 @@
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
 
-REGISTER_COMPONENT(Text) {
-    field("text", &Text::text);
-    field("fontSize", &Text::fontSize);
-    field("color", &Text::color);
-    field("alignment", &Text::alignment);
-    field("font", &Text::font);
-}
+REGISTER_COMPONENT(Text) { FIELDS(text, fontSize, color, alignment, font); }
 
 }  // namespace truant

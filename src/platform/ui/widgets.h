@@ -9,6 +9,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/enum_traits.h"
 #include "platform/core/event.h"
 #include "platform/scene/assets.h"
 #include "platform/ui/font.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -14,10 +15,6 @@ void Dashboard::update() {
     if (Text* t = speedText.get()) t->text = std::to_string(static_cast<int>(std::lround(speedKmh)));
 }
 
-REGISTER_COMPONENT(Dashboard) {
-    field("vehicle", &Dashboard::vehicle);
-    field("speedText", &Dashboard::speedText);
-    field("speedKmh", &Dashboard::speedKmh);
-}
+REGISTER_COMPONENT(Dashboard) { FIELDS(vehicle, speedText, speedKmh); }
 
 }  // namespace truant

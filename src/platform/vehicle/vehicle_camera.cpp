@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace truant {
@@ -40,14 +41,8 @@ void VehicleCamera::lateUpdate() {
 }
 
 REGISTER_COMPONENT(VehicleCamera) {
-    field("target", &VehicleCamera::target);
-    field("cameraMode", &VehicleCamera::cameraMode);
-    field("distance", &VehicleCamera::distance);
-    field("height", &VehicleCamera::height);
-    field("seatHeight", &VehicleCamera::seatHeight);
-    field("topHeight", &VehicleCamera::topHeight);
-    field("smoothing", &VehicleCamera::smoothing);
-    op("setMode", &VehicleCamera::setMode);
+    FIELDS(target, cameraMode, distance, height, seatHeight, topHeight, smoothing);
+    OPS(setMode);
 }
 
 }  // namespace truant

@@ -2,6 +2,7 @@
 // The vehicle camera: follows its target vehicle, from behind (third person), from the
 // driver's seat (first person) or from above.
 #include "platform/core/component.h"
+#include "platform/core/enum_traits.h"
 
 namespace truant {
 

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/raycast_vehicle.h"
 #include "platform/vehicle/vehicle_pedal.h"
@@ -91,32 +92,11 @@ void VehicleController::lateUpdate() {
 }
 
 REGISTER_COMPONENT(VehicleController) {
-    field("canControl", &VehicleController::canControl);
-    field("engineRunning", &VehicleController::engineRunning);
-    field("maxEngineForce", &VehicleController::maxEngineForce);
-    field("maxBrakeForce", &VehicleController::maxBrakeForce);
-    field("rollingResistance", &VehicleController::rollingResistance);
-    field("maxSteerAngle", &VehicleController::maxSteerAngle);
-    field("steerSpeed", &VehicleController::steerSpeed);
-    field("wheelBase", &VehicleController::wheelBase);
-    field("trackWidth", &VehicleController::trackWidth);
-    field("wheelRadius", &VehicleController::wheelRadius);
-    field("suspensionRestLength", &VehicleController::suspensionRestLength);
-    field("suspensionStiffness", &VehicleController::suspensionStiffness);
-    field("suspensionCompression", &VehicleController::suspensionCompression);
-    field("suspensionDamping", &VehicleController::suspensionDamping);
-    field("frictionSlip", &VehicleController::frictionSlip);
-    field("rollInfluence", &VehicleController::rollInfluence);
-    field("frontLeftWheel", &VehicleController::frontLeftWheel);
-    field("frontRightWheel", &VehicleController::frontRightWheel);
-    field("rearLeftWheel", &VehicleController::rearLeftWheel);
-    field("rearRightWheel", &VehicleController::rearRightWheel);
-    field("throttle", &VehicleController::throttle);
-    field("brake", &VehicleController::brake);
-    field("steer", &VehicleController::steer);
-    field("steerAngle", &VehicleController::steerAngle);
-    op("StartEngine", &VehicleController::StartEngine);
-    op("StopEngine", &VehicleController::StopEngine);
+    FIELDS(canControl, engineRunning, maxEngineForce, maxBrakeForce, rollingResistance, maxSteerAngle, steerSpeed,
+           wheelBase, trackWidth, wheelRadius, suspensionRestLength, suspensionStiffness, suspensionCompression,
+           suspensionDamping, frictionSlip, rollInfluence, frontLeftWheel, frontRightWheel, rearLeftWheel,
+           rearRightWheel, throttle, brake, steer, steerAngle);
+    OPS(StartEngine, StopEngine);
 }
 
 }  // namespace truant

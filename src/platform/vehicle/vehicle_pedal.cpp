@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -26,10 +27,8 @@ bool VehiclePedal::anyHeld(PedalControl control) {
 }
 
 REGISTER_COMPONENT(VehiclePedal) {
-    field("control", &VehiclePedal::control);
-    field("held", &VehiclePedal::held);
-    op("press", &VehiclePedal::press);
-    op("release", &VehiclePedal::release);
+    FIELDS(control, held);
+    OPS(press, release);
 }
 
 }  // namespace truant

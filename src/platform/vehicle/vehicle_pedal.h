@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine_module.h"
+#include "platform/core/enum_traits.h"
 
 namespace truant {
 

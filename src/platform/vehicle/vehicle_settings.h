@@ -1,6 +1,6 @@
 #pragma once
 // The vehicle package's settings, carried by the components that need them.
-#include "platform/core/registry.h"
+#include "platform/core/record.h"
 #include "platform/input/key_enum.h"
 
 namespace truant {
@@ -10,10 +10,7 @@ struct VehicleSettings {
     bool keepEnginesRunning = false;  // engines run on when the driver gets out
 
     static constexpr const char* kRecordName = "VehicleSettings";
-    static void describe(FieldListBuilder<VehicleSettings>& b) {
-        b.field("enterExitKey", &VehicleSettings::enterExitKey);
-        b.field("keepEnginesRunning", &VehicleSettings::keepEnginesRunning);
-    }
+    static void describe(FieldListBuilder<VehicleSettings>& b);
 };
 
 }  // namespace truant

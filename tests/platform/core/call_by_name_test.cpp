@@ -1,5 +1,7 @@
 // Calling another object's component by type and operation name, as gameplay does.
 #include "platform/core/call_by_name.h"
+
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {
@@ -28,10 +30,8 @@ struct SeatCaller : Component {
 }  // namespace
 
 REGISTER_COMPONENT(CallSeat) {
-    field("empty", &CallSeat::empty);
-    op("SitIn", &CallSeat::SitIn);
-    op("Stand", &CallSeat::Stand);
-    op("Break", &CallSeat::Break);
+    FIELDS(empty);
+    OPS(SitIn, Stand, Break);
 }
 REGISTER_COMPONENT(SeatCaller) {}
 

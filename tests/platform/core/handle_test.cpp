@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

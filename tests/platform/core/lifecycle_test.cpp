@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

@@ -1,4 +1,5 @@
 // Look-ups in scene order, and copies of objects from templates.
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

@@ -1,6 +1,7 @@
 // The type registry (fields, operations by name with their arguments) and button-style events.
 #include <limits>
 
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {
@@ -199,21 +200,27 @@ TEST_F(RegistryTest, OperationsWithSeveralParametersAndResults) {
     EXPECT_EQ(twice.arg, ArgKind::Several);
     EXPECT_EQ(twice.argTypeName, "string, int");
     EXPECT_EQ(type.op("Say", 3), nullptr);
-    EXPECT_EQ(twice.invoke(r, {std::string("hi"), 2LL}), json(nullptr));
+    // What an operation returns, as a field of its type writes it.
+    auto result = [&](const OpInfo& op, const std::vector<OpArg>& args) {
+        json out = "untouched";
+        op.invoke(r, args, out);
+        return out;
+    };
+    EXPECT_EQ(result(twice, {std::string("hi"), 2LL}), json(nullptr));
     EXPECT_EQ(heard, (std::vector<std::string>{"R hi", "R hi"}));
 
     // Results as a field of their type writes them; a list parameter as a scene file writes one.
     EXPECT_EQ(type.op("Doubled")->resultTypeName, "int");
-    EXPECT_EQ(type.op("Doubled")->invoke(r, {21LL}), json(42));
+    EXPECT_EQ(result(*type.op("Doubled"), {21LL}), json(42));
     EXPECT_EQ(type.op("Say")->resultTypeName, "");
-    type.op("Place")->invoke(r, {ArgValue(json::array({"a", "b"})), std::string("Angry")});
-    EXPECT_EQ(type.op("getMood")->invoke(r, {}), json("Angry"));
+    result(*type.op("Place"), {ArgValue(R"(["a", "b"])"), std::string("Angry")});
+    EXPECT_EQ(result(*type.op("getMood"), {}), json("Angry"));
     EXPECT_EQ(type.op("Place")->params[0].kind, ArgKind::Value);
 
     // A wrong count or a bad argument throws, naming which argument.
     auto thrown = [&](const OpInfo& op, const std::vector<OpArg>& args) {
         try {
-            op.invoke(r, args);
+            result(op, args);
         } catch (const std::invalid_argument& e) {
             return std::string(e.what());
         }
@@ -222,7 +229,7 @@ TEST_F(RegistryTest, OperationsWithSeveralParametersAndResults) {
     EXPECT_EQ(thrown(twice, {std::string("hi")}), "operation Say takes 2 arguments, got 1");
     EXPECT_EQ(thrown(twice, {std::string("hi"), std::string("often")}),
               "operation Say's argument 2 expects an integer, got the string \"often\"");
-    EXPECT_EQ(thrown(*type.op("Place"), {ArgValue(json::array({1})), 0LL}),
+    EXPECT_EQ(thrown(*type.op("Place"), {ArgValue("[1]"), 0LL}),
               "operation Place's argument 1 expects a value of array of string, got the value [1] (/0: expected a "
               "string, found an integer)");
     // Called with one argument (a message, a button), an operation taking two is an error line.
@@ -233,10 +240,9 @@ TEST_F(RegistryTest, OperationsWithSeveralParametersAndResults) {
     // A scene's handler gives one argument at most: binding one such operation is refused.
     ReadContext context;
     context.file = "f.json";
-    context.objectById = [&](const std::string&) { return r.gameObject().id(); };
-    Event bound;
+    context.objectById = [&](std::string_view) { return r.gameObject().id(); };
     json handlers = json::parse(R"([{"target": "r", "component": "Registered", "operation": "Place", "arg": 1}])");
-    EXPECT_FALSE(FieldTraits<Event>::read(handlers, bound, context, "/onPress"));
+    EXPECT_FALSE(type.field("onPress")->readJson(&r, handlers, context));
     EXPECT_EQ(context.errors,
               (std::vector<std::string>{"f.json: /onPress/0/operation: Registered.Place takes 2 "
                                         "arguments (array of string, Mood); a handler gives one at most"}));

@@ -3,6 +3,7 @@
 // a signal raised again by its own listeners.
 #include <memory>
 
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

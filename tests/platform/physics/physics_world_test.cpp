@@ -2,6 +2,7 @@
 // and ray casts.
 #include "platform/physics/physics_world.h"
 
+#include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "support/harness.h"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/core/registration.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene_probe.h"
 #include "support/harness.h"

@@ -1,5 +1,6 @@
 // The scene registry: loading at the end of the frame, the last request deciding, and
 // asynchronous loads whose progress shows over several frames.
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

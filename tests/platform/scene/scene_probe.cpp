@@ -1,4 +1,5 @@
 #include "platform/scene/scene_probe.h"
+#include "platform/core/registration.h"
 
 namespace truant {
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/core/registration.h"
 #include "platform/scene/assets.h"
 
 namespace truant {

@@ -1,5 +1,6 @@
 // Routines: when each kind of wait resumes, stopping, nesting, and that every routine
 // frame is freed (the sanitizer build checks for leaks too).
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

@@ -1,4 +1,5 @@
 // Timed calls of operations by name, in game time.
+#include "platform/core/registration.h"
 #include "support/harness.h"
 
 namespace truant {

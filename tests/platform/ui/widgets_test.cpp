@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 
+#include "platform/core/registration.h"
+#include "platform/scene/json_doc.h"
 #include "support/harness.h"
 
 namespace truant {
@@ -24,7 +26,10 @@ bool readField(T& component, const char* name, const json& value, ReadContext& c
     const TypeInfo& type = Registry::of<T>();
     const FieldInfo* f = type.field(name);
     if (!f) throw std::logic_error(std::string("no field ") + name);
-    return f->read(type.self(component), value, ctx, std::string("/fields/") + name);
+    std::string problem;
+    auto doc = scenefiles::JsonDoc::parse(json{{"fields", {{name, value}}}}.dump(), 16, problem);
+    if (!doc) throw std::logic_error(problem);
+    return f->read(type.self(component), doc->root().find("fields").find(name), ctx);
 }
 
 template <class T>
