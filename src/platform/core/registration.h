@@ -346,15 +346,13 @@ class TypeBuilder : public FieldListBuilder<T> {
 public:
     template <class R, class C, class... A>
     requires std::is_base_of_v<C, T> TypeBuilder& op(const char* name, R (C::*fn)(A...)) {
-        return addOp<R, std::decay_t<A>...>(name, [fn](T& self, auto&&... a) -> R {
-            return (self.*fn)(std::forward<decltype(a)>(a)...);
-        });
+        return addOp<R, std::decay_t<A>...>(
+            name, [fn](T& self, auto&&... a) -> R { return (self.*fn)(std::forward<decltype(a)>(a)...); });
     }
     template <class R, class C, class... A>
     requires std::is_base_of_v<C, T> TypeBuilder& op(const char* name, R (C::*fn)(A...) const) {
-        return addOp<R, std::decay_t<A>...>(name, [fn](T& self, auto&&... a) -> R {
-            return (self.*fn)(std::forward<decltype(a)>(a)...);
-        });
+        return addOp<R, std::decay_t<A>...>(
+            name, [fn](T& self, auto&&... a) -> R { return (self.*fn)(std::forward<decltype(a)>(a)...); });
     }
     std::vector<OpInfo> ops;
 

@@ -133,7 +133,7 @@ struct OpInfo {
 };
 
 namespace detail {
-AssetId assetIdByName(std::string_view name);  // the running game's asset of that name, if any
+AssetId assetIdByName(std::string_view name);                     // the running game's asset of that name, if any
 std::string parameterList(const std::vector<ParamInfo>& params);  // "string, float"
 }  // namespace detail
 
