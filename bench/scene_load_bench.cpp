@@ -139,5 +139,99 @@ void BM_SceneFileLoadNow(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFileLoadNow)->Unit(benchmark::kMillisecond);
 
+// The same 5,000 objects as 100 placements of one 50-object template (each with its own
+// name, position and a field override), beside the file that writes all of them out.
+// Compare the two with --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
+json rowObject(const std::string& name, const std::string& prefix, int laps, bool placed) {
+    auto walkerId = [&](int c) { return placed ? "c" + std::to_string(c) : prefix + "/c" + std::to_string(c); };
+    auto object = [&](const std::string& objectName, int c) {
+        std::string id = walkerId(c), previous = walkerId(c > 0 ? c - 1 : 0);
+        return json{
+            {"name", objectName},
+            {"id", id},
+            {"position", {c * 0.5, 0.0, -c * 0.25}},
+            {"components", json::array({{{"type", "BenchWalker"},
+                                         {"fields",
+                                          {{"speed", 2.5},
+                                           {"laps", c == 0 ? laps : c},
+                                           {"label", "walker " + objectName},
+                                           {"offset", {1.0, 2.0, 3.0}},
+                                           {"target", {{"ref", previous}}}}}},
+                                        {{"type", "BenchTrigger"},
+                                         {"enabled", c % 2 == 0},
+                                         {"fields",
+                                          {{"once", true},
+                                           {"delay", 0.75},
+                                           {"walker", {{"ref", id}}},
+                                           {"activate", json::array({{{"ref", previous}}, {{"ref", id}}})}}}}})}};
+    };
+    json root = object(name, 0);
+    json children = json::array();
+    for (int c = 1; c <= kChildrenPerRoot; ++c) children.push_back(object("Child" + std::to_string(c), c));
+    root["children"] = std::move(children);
+    return root;
+}
+
+std::filesystem::path writeRows(bool placed) {
+    auto path =
+        std::filesystem::temp_directory_path() /
+        ("truant-bench-rows-" + std::string(placed ? "placed-" : "expanded-") + std::to_string(::getpid()) + ".json");
+    json objects = json::array();
+    json scene = {{"name", placed ? "Placed" : "Expanded"}};
+    if (placed) scene["assets"] = {{"row", {{"kind", "template"}, {"object", rowObject("Row", "", 0, true)}}}};
+    for (int r = 0; r < kRoots; ++r) {
+        std::string name = "Root" + std::to_string(r), id = "r" + std::to_string(r);
+        if (!placed) {
+            json row = rowObject(name, id, r, false);
+            row["position"] = {r * 2.0, 0.0, 0.0};
+            objects.push_back(std::move(row));
+            continue;
+        }
+        objects.push_back({{"place", "row"},
+                           {"id", id},
+                           {"name", name},
+                           {"position", {r * 2.0, 0.0, 0.0}},
+                           {"components", {{"BenchWalker", {{"fields", {{"laps", r}}}}}}}});
+    }
+    scene["objects"] = std::move(objects);
+    std::ofstream(path) << scene.dump(1);
+    return path;
+}
+
+struct RowScenes {
+    std::filesystem::path placed = writeRows(true), expanded = writeRows(false);
+    ~RowScenes() {
+        std::error_code ec;
+        std::filesystem::remove(placed, ec);
+        std::filesystem::remove(expanded, ec);
+    }
+};
+
+const RowScenes& rowScenes() {
+    static const RowScenes scenes;
+    return scenes;
+}
+
+void buildFile(benchmark::State& state, const std::filesystem::path& file) {
+    Log::setEchoToStderr(false);
+    Engine engine;
+    for (auto _ : state) {
+        auto job = scenefiles::makeFileJob(file);
+        while (!job->step(engine)) {
+        }
+        if (job->failed()) state.SkipWithError(job->errors().front().c_str());
+        state.PauseTiming();
+        job->discard(engine);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = kRoots * (1 + kChildrenPerRoot);
+}
+
+void BM_SceneFileBuildPlaced(benchmark::State& state) { buildFile(state, rowScenes().placed); }
+BENCHMARK(BM_SceneFileBuildPlaced)->Unit(benchmark::kMillisecond);
+
+void BM_SceneFileBuildExpanded(benchmark::State& state) { buildFile(state, rowScenes().expanded); }
+BENCHMARK(BM_SceneFileBuildExpanded)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace truant

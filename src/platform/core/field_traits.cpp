@@ -12,7 +12,7 @@ namespace truant {
 // ---------------------------------------------------------------- errors
 
 void ReadContext::error(const std::string& path, const std::string& message) {
-    errors.push_back(printable(file + ": " + (path.empty() ? "/" : path) + ": " + message));
+    errors.push_back(printable((locate ? locate(path) : file + ": " + (path.empty() ? "/" : path)) + ": " + message));
 }
 
 void ReadContext::error(JsonValue at, const std::string& message) { error(at.pointer(), message); }

@@ -40,6 +40,8 @@ struct ReadContext {
     std::function<AssetId(std::string_view)> assetByName;
     // Checks an asset file name read from `at`, adding errors there; unset, any name goes.
     std::function<void(JsonValue at, const std::string& file)> checkAssetFile;
+    // "FILE: PATH" of where the value at a path was written, when that is not `file` itself.
+    std::function<std::string(const std::string&)> locate;
 
     // "FILE: PATH: message", PATH a JSON pointer ("/" for the whole file); names from
     // the file are shown with their control characters and bad bytes escaped.

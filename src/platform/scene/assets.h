@@ -1,6 +1,7 @@
 #pragma once
 // The asset kinds scene files can hold. Assets are plain data; components refer to
 // them through Asset<T>.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     static constexpr const char* kKind = "template";
     const char* kind() const override { return kKind; }
     ObjectId prototype;
+    std::filesystem::path sourceFile;  // the file that describes it; placements read it from there
 };
 
 class GameObject;

@@ -70,6 +70,7 @@ public:
     bool before(const JsonValue& other) const { return index_ < other.index_; }
 
 private:
+    friend class JsonDocWriter;
     const auto* node() const;  // null for an empty value
 
     const JsonDoc* doc_ = nullptr;
@@ -96,6 +97,7 @@ public:
 private:
     friend class JsonValue;
     friend class JsonParser;
+    friend class JsonDocWriter;
     JsonDoc() = default;
     struct Node {
         std::string_view key;
@@ -114,6 +116,10 @@ private:
     std::unique_ptr<const std::string> text_;
     std::deque<std::string> decoded_;  // strings that had escapes; a deque's move keeps them in place
     std::vector<Node> nodes_;
+    // A document written from others (json_doc_writer.h) keeps them, and where each node came from.
+    std::vector<std::shared_ptr<const JsonDoc>> sources_;
+    std::vector<std::string> sourceFiles_;
+    std::vector<std::pair<uint32_t, uint32_t>> origins_;  // per node: source, node in it
 };
 
 }  // namespace truant::scenefiles

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 
 namespace truant::scenefiles {
@@ -70,6 +71,8 @@ void FileBuilder::createAsset(Engine& engine, std::string name, JsonValue entry)
     }
     ensureTemplateCleanup(engine);
     AssetId id = engine.assets().addUnnamed(name, kind->create());
+    // A template remembers its file: placements in other files read it from there.
+    if (auto* t = dynamic_cast<TemplateAsset*>(engine.assets().get(id))) t->sourceFile = ctx_.file;
     assets_.push_back(id);
     localAssets_[std::move(name)] = id;
     assetFields_.push_back({id, kind, entry});

@@ -6,6 +6,7 @@
 #include "platform/core/printable.h"
 #include "platform/core/text_file.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/placement.h"
 
 namespace truant::scenefiles {
 
@@ -62,7 +63,6 @@ FileBuilder::FileBuilder(std::string file, std::string text, Mode mode) : text_(
 FileBuilder::FileBuilder(std::string file, std::unique_ptr<JsonDoc> document, Mode mode)
     : doc_(std::move(document)), mode_(mode) {
     ctx_.file = std::move(file);
-    readTop();
 }
 
 bool FileBuilder::tooManyErrors() {
@@ -142,16 +142,26 @@ bool FileBuilder::step(Engine& engine) {
 }
 
 void FileBuilder::parse() {
-    if (doc_ || stage_ != Stage::Parse) return;
-    if (text_) {
+    if (stage_ != Stage::Parse) return;
+    if (!doc_ && text_) {
         doc_ = parseDoc(std::move(*text_), ctx_.file, ctx_.errors);
         text_.reset();
-    } else {
+    } else if (!doc_) {
         doc_ = readDoc(filePath_, ctx_.errors);
     }
     if (!doc_) {
         stage_ = Stage::Done;
         return;
+    }
+    if (hasPlacements(*doc_)) {
+        doc_ = expandPlacements(std::move(doc_),
+                                {ctx_.file, filePath_.empty() ? std::filesystem::path(ctx_.file) : filePath_,
+                                 engine_->assets().folder(), engine_, mode_ == Mode::Library},
+                                ctx_.errors);
+        // Errors name where a value was written: the placement, the template, the override.
+        ctx_.locate = [this](const std::string& path) {
+            return doc_ ? placeOf(*doc_, ctx_.file, path) : ctx_.file + ": " + (path.empty() ? "/" : path);
+        };
     }
     readTop();
 }

@@ -132,6 +132,9 @@ private:
     void error(const std::string& path, const std::string& message) { ctx_.error(path, message); }
     void error(JsonValue at, const std::string& message) { ctx_.error(at, message); }
     void error(JsonValue at, std::string_view key, const std::string& message) { ctx_.error(at, key, message); }
+    std::string where(const std::string& path) const {
+        return ctx_.locate ? ctx_.locate(path) : ctx_.file + ": " + path;
+    }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
     bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const char* what);
     size_t countObjects(JsonValue objects) const;

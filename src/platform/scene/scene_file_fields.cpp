@@ -77,7 +77,7 @@ void FileBuilder::collectComponentWarnings(Engine& engine) {
     for (auto& w : toWarn_) {
         Component* c = engine.component(w.id);
         if (!c) continue;
-        std::string place = ctx_.file + ": " + w.at.pointer() + ": ";
+        std::string place = where(w.at.pointer()) + ": ";
         try {
             for (auto& message : w.type->sceneWarnings(*c)) warnings_.push_back(place + message);
         } catch (const std::exception& e) {

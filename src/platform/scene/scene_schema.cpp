@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/field_traits.h"
+#include "platform/scene/placement.h"
 #include "platform/scene/scene_files.h"
 
 namespace truant::scenefiles {
@@ -116,6 +117,7 @@ json schema() {
                               {"assets", defRef("assets")},
                               {"objects", {{"type", "array"}, {"items", defRef("object")}}}},
                              json::array({"name"}));
+    addPlacementSchema(defs, root["properties"]);
     root["$schema"] = "https://json-schema.org/draft/2020-12/schema";
     root["title"] = "Truant scene file";
     root["description"] =

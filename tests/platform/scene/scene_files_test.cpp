@@ -581,8 +581,13 @@ TEST_F(SceneFilesTest, TheSchemaDescribesEveryRegisteredComponentType) {
     EXPECT_EQ(probe["type"]["const"], "SceneProbe");
     EXPECT_EQ(probe["fields"]["properties"]["speed"]["type"], "number");
     EXPECT_EQ(probe["fields"]["additionalProperties"], false);
-    EXPECT_EQ(defs["object"]["properties"]["children"]["items"]["$ref"], "#/$defs/object");
-    EXPECT_EQ(defs["object"]["required"], json::array({"name"}));
+    // An object entry is a plain object or a placement of a template.
+    EXPECT_EQ(defs["object"]["oneOf"],
+              json::array({{{"$ref", "#/$defs/plainObject"}}, {{"$ref", "#/$defs/placement"}}}));
+    EXPECT_EQ(defs["plainObject"]["properties"]["children"]["items"]["$ref"], "#/$defs/object");
+    EXPECT_EQ(defs["plainObject"]["required"], json::array({"name"}));
+    EXPECT_EQ(defs["placement"]["required"], json::array({"place"}));
+    EXPECT_EQ(defs["placement"]["properties"]["overrides"]["additionalProperties"]["$ref"], "#/$defs/override");
 }
 
 TEST_F(SceneFilesTest, RectAddsARectTransform) {
