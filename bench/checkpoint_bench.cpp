@@ -9,7 +9,7 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
 #include "missions/check_point_system.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 

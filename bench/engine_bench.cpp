@@ -12,8 +12,8 @@
 #include <new>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 // Counts every allocation of the program, so a benchmark can show how many a call makes.
 namespace {

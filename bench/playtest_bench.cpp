@@ -7,8 +7,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/samples/samples.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"

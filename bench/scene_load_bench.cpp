@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/component.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 

@@ -8,19 +8,15 @@
 
 # layer            the layers it may include
 set(TRUANT_LAYER_EDGES
-    # The core owns objects, components and the frame; the frame drives the clock, the
-    # routines, the input and the scene manager, so those it may reach. UI, services,
-    # physics, rendering and the rest sit above it.
-    "platform/core     platform/core platform/time platform/input platform/scene"
+    # The core owns the scene tree, the components and the guarded call, on the clock and
+    # routines of time/; its field readers read the scene file's JSON values (scene/json_doc.h).
+    # The engine (platform/engine: the frame, the modules, the input, the scenes, the
+    # services), the UI and every other module sit above it.
+    "platform/core     platform/core platform/time platform/scene"
     "platform          platform"
     "game              game platform"
     "app               app game platform")
 
 # Includes that break the table today and are on their way out: "file -> included header".
 # An entry that no longer matches an include is reported, so that it gets removed.
-set(TRUANT_LAYER_EXCEPTIONS
-    "src/platform/core/engine.h -> platform/services/ads.h"
-    "src/platform/core/engine.h -> platform/services/app_services.h"
-    "src/platform/core/engine.h -> platform/services/settings.h"
-    "src/platform/core/engine.cpp -> platform/services/url.h"
-    "src/platform/core/engine.cpp -> platform/ui/widgets.h")
+set(TRUANT_LAYER_EXCEPTIONS)

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/core/engine.h"
 #include "platform/core/printable.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/frame_times.h"
@@ -244,7 +244,7 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     constexpr double kEpsilon = 1e-9;
     const bool timed = option(a, "frame-times").has_value();
     std::vector<double> frameSeconds;
-    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.quitRequested()) {
+    while (engine.clock().unscaledTime + kEpsilon < duration && !engine.device().quitRequested()) {
         if (!timed) {
             engine.frame(dt);
             continue;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/joystick.h"
 #include "platform/vehicle/vehicle_pedal.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 
 namespace truant::app {

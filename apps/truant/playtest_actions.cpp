@@ -1,6 +1,6 @@
 #include <map>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
 #include "truant/playtest_calls.h"
@@ -95,7 +95,7 @@ void call(Engine& engine, const Command& c) {
 // The device ends the pointer lock, as a desktop does on Escape: the game's own requests
 // ("cursor locked") come again only when it makes them.
 void releasePointer(Engine& engine) {
-    engine.app().setCursorLock(CursorLockMode::None);
+    engine.device().app().setCursorLock(CursorLockMode::None);
     engine.trace("cursor released");
 }
 

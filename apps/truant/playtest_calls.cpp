@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/playtest_lookups.h"
 
 namespace truant::playtest {

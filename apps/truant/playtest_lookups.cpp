@@ -1,6 +1,6 @@
 #include "truant/playtest_lookups.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/missing_object.h"
 
 namespace truant::playtest {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/time/clock.h"
 #include "truant/finger.h"
 #include "truant/missing_object.h"

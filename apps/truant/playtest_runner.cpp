@@ -1,7 +1,7 @@
 #include "truant/playtest_runner.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/text_file.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"

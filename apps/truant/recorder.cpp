@@ -1,6 +1,6 @@
 #include "truant/recorder.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/playtest_script.h"
 #include "truant/playtest_settings.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/minimap.h"
 #include "platform/vehicle/vehicle_pedal.h"

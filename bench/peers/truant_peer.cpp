@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

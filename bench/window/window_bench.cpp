@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 #include "truant/game.h"

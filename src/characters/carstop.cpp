@@ -1,7 +1,7 @@
 #include "characters/carstop.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 
 namespace truant {

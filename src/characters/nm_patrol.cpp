@@ -1,8 +1,8 @@
 #include "characters/nm_patrol.h"
 
 #include "characters/agent_animation.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

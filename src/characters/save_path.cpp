@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -3,8 +3,8 @@
 #include "characters/nm_move_to_des.h"
 #include "characters/nm_patrol.h"
 #include "levelcontrol/hud_popup_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

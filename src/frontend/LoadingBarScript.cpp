@@ -1,7 +1,7 @@
 #include "frontend/LoadingBarScript.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 

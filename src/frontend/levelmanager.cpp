@@ -1,8 +1,8 @@
 #include "frontend/levelmanager.h"
 
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
 
@@ -10,7 +10,7 @@ namespace truant {
 
 void levelmanager::start() {
     engine().setTimeScale(1.0);
-    engine().setOrientation(ScreenOrientation::LandscapeLeft);
+    engine().device().setOrientation(ScreenOrientation::LandscapeLeft);
 
     Settings& store = engine().settings();
     // First run is told by "openlevel" alone; a missing "key" beside it is left alone.

@@ -1,7 +1,7 @@
 #include "frontend/menu.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/ads.h"
 #include "platform/services/store_page.h"
@@ -10,7 +10,7 @@ namespace truant {
 
 void menu::start() {
     engine().setTimeScale(1.0);
-    engine().setOrientation(ScreenOrientation::LandscapeLeft);
+    engine().device().setOrientation(ScreenOrientation::LandscapeLeft);
 }
 
 // The advert is only asked for; the menu never waits for it.
@@ -19,14 +19,14 @@ void menu::play() {
     engine().scenes().load("levelselecion");
 }
 
-void menu::rateus() { engine().openUrl(storePageAddress()); }
+void menu::rateus() { engine().device().openUrl(storePageAddress()); }
 
 void menu::exit() {
     engine().ads().showInterstitial(0);
     exitpopup->setActive(true);
 }
 
-void menu::exityes() { engine().quit(); }
+void menu::exityes() { engine().device().quit(); }
 
 void menu::exitno() { startRoutine(closeexit()); }
 

@@ -1,7 +1,7 @@
 #include "frontend/share.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/services/android_bridge.h"
 #include "platform/services/store_page.h"
 

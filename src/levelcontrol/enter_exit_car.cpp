@@ -3,8 +3,8 @@
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/minimap.h"
 #include "platform/ui/widgets.h"
@@ -137,7 +137,7 @@ void EnterExitCar::GetIn() {
     }
 
     if (!carController->engineRunning) engine().sendMessage(gameObject(), "StartEngine");
-    engine().setCursorLock(CursorLockMode::None);
+    engine().device().setCursorLock(CursorLockMode::None);
 }
 
 void EnterExitCar::GetOutofCar() {

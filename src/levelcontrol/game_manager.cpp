@@ -6,8 +6,8 @@
 #include "levelcontrol/audio_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/services/ads.h"
 #include "platform/services/store_page.h"
@@ -34,7 +34,7 @@ void advertStep(std::initializer_list<int> rewarded, int interstitial) {
 
 void GameManager::start() {
     engine().setTimeScale(1.0);
-    engine().setOrientation(ScreenOrientation::LandscapeLeft);
+    engine().device().setOrientation(ScreenOrientation::LandscapeLeft);
     for (int placement = 0; placement <= 4; ++placement) engine().ads().loadRewarded(placement);
 }
 
@@ -151,7 +151,7 @@ void GameManager::onNextLevel() {
 
 void GameManager::onRateUs() {
     playClick();
-    engine().openUrl(storePageAddress());
+    engine().device().openUrl(storePageAddress());
 }
 
 void GameManager::OnRateUsLater() { playClick(); }

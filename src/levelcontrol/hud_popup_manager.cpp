@@ -5,8 +5,8 @@
 #include "levelcontrol/audio_manager.h"
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/level_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/joystick.h"
 
 namespace truant {

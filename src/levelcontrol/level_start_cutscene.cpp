@@ -7,8 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

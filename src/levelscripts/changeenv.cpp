@@ -1,7 +1,7 @@
 #include "levelscripts/changeenv.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 
 namespace truant {

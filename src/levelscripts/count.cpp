@@ -1,8 +1,8 @@
 #include "levelscripts/count.h"
 
 #include "missions/check_point_system.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

@@ -3,8 +3,8 @@
 #include "frontend/levelmanager.h"
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -1,8 +1,8 @@
 #include "levelscripts/pick2.h"
 
 #include "levelcontrol/game_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 
 namespace truant {

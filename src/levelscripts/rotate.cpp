@@ -5,8 +5,8 @@
 
 #include "levelscripts/spraymenu.h"
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

@@ -1,7 +1,7 @@
 #include "missions/arrow_pointer.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

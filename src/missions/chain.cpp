@@ -1,7 +1,7 @@
 #include "missions/chain.h"
 
 #include "levelcontrol/level_manager.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

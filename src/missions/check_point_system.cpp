@@ -8,8 +8,8 @@
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/scene_manager.h"
@@ -342,7 +342,7 @@ Routine CheckPointSystem::wait() {
 }
 
 void CheckPointSystem::changescene() {
-    engine().setOrientation(ScreenOrientation::Portrait);
+    engine().device().setOrientation(ScreenOrientation::Portrait);
     engine().scenes().load("select_map");
 }
 

@@ -1,7 +1,7 @@
 #include "missions/control_objectives.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {

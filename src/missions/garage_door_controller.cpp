@@ -3,8 +3,8 @@
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
 #include "platform/animation/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 
 namespace truant {

@@ -4,8 +4,8 @@
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
 #include "missions/chain.h"
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/services/screen_fader.h"
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/cli.h"
 #include "truant/trace.h"
 
@@ -268,7 +268,7 @@ TEST(Trace, TheWriterRecordsEveryEventWithItsFrameAndUnscaledTime) {
         engine.setTimeScale(0.5);
         engine.frame(0.25);
         Log::warning("careful");
-        engine.quit();
+        engine.device().quit();
     }
     Log::info("after the writer is gone");
     EXPECT_EQ(out.str(),

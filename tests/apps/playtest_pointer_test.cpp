@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/pointer_scene.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/joystick.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "apps/playtest_probe.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/playtest_runner.h"
 #include "truant/playtest_script.h"
 

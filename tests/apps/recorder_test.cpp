@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "apps/pointer_scene.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"

@@ -79,7 +79,7 @@ TEST_F(LevelSelectTest, FreshInstallWritesBothKeysOnceAndShowsOnlyLevelOneOpen) 
         EXPECT_FALSE(numberShown(level)) << level;
     }
     EXPECT_EQ(engine.timeScale(), 1.0);
-    EXPECT_EQ(engine.headlessApp().orientation, ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(engine.device().headlessApp().orientation, ScreenOrientation::LandscapeLeft);
     EXPECT_NE(storeFile().find("\"openlevel\": 1"), std::string::npos) << storeFile();
 }
 

@@ -69,25 +69,25 @@ TEST_F(MenuTest, YesQuitsAtOnceDuringTheWait) {
     tap("exitno");
     runFor(0.3);
     tap("exityes");
-    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_TRUE(engine.device().quitRequested());
     EXPECT_EQ(trace.count("quit"), 1);
 }
 
 TEST_F(MenuTest, RateOpensTheStorePageSetting) {
     tap("rateus");
-    EXPECT_EQ(engine.headlessApp().lastUrl, kDefaultStorePage);
+    EXPECT_EQ(engine.device().headlessApp().lastUrl, kDefaultStorePage);
     engine.settings().setString("store_page", "https://example.org/truant");
     tap("rateus");
-    EXPECT_EQ(engine.headlessApp().lastUrl, "https://example.org/truant");
+    EXPECT_EQ(engine.device().headlessApp().lastUrl, "https://example.org/truant");
 }
 
 TEST_F(MenuTest, StartsAtNormalSpeedInLandscape) {
     engine.setTimeScale(0.0);
-    engine.setOrientation(ScreenOrientation::Portrait);
+    engine.device().setOrientation(ScreenOrientation::Portrait);
     ASSERT_TRUE(engine.scenes().loadNow("Menu"));
     step();
     EXPECT_EQ(engine.timeScale(), 1.0);
-    EXPECT_EQ(engine.headlessApp().orientation, ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(engine.device().headlessApp().orientation, ScreenOrientation::LandscapeLeft);
 }
 
 }  // namespace

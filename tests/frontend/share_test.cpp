@@ -183,7 +183,7 @@ TEST_F(CursorLockHideTest, HidesOnceAndRelocksEveryFrame) {
     testing::TraceCapture trace{engine};
     make("Player").addComponent<CursorLockHide>();
     steps(2);
-    HeadlessApp& app = engine.headlessApp();
+    HeadlessApp& app = engine.device().headlessApp();
     EXPECT_FALSE(app.cursorVisible);
     EXPECT_EQ(app.cursorLock, CursorLockMode::Locked);
     app.cursorLock = CursorLockMode::None;  // released between frames

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 #include "platform/scene/scene_files.h"

@@ -14,7 +14,7 @@ TEST_F(GameManagerTest, FirstRunSetsTimeOrientationAndPreloadsRewardedVideos) {
     load();
     step();
     EXPECT_EQ(engine.timeScale(), 1.0);
-    EXPECT_EQ(engine.headlessApp().orientation, ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(engine.device().headlessApp().orientation, ScreenOrientation::LandscapeLeft);
     EXPECT_THAT(eventsStartingWith("ad load-rewarded"),
                 ElementsAreArray({"ad load-rewarded 0", "ad load-rewarded 1", "ad load-rewarded 2",
                                   "ad load-rewarded 3", "ad load-rewarded 4"}));

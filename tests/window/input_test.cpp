@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
@@ -219,10 +219,10 @@ TEST_F(WindowInputTest, TheGamesOrientationTurnsTheWindow) {
     ASSERT_TRUE(engine.scenes().loadNow("Menu"));
     frame();
     EXPECT_EQ(window().size(), glm::ivec2(1280, 720));
-    engine.setOrientation(ScreenOrientation::Portrait);
+    engine.device().setOrientation(ScreenOrientation::Portrait);
     frame();
     EXPECT_EQ(window().size(), glm::ivec2(720, 1280));
-    engine.setOrientation(ScreenOrientation::LandscapeLeft);
+    engine.device().setOrientation(ScreenOrientation::LandscapeLeft);
     frame();
     EXPECT_EQ(window().size(), glm::ivec2(1280, 720));
 }

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant::window {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/frame_times.h"
 #include "truant/window/audio.h"
@@ -105,11 +105,11 @@ GameWindow::GameWindow(Engine& engine, const WindowOptions& options)
     ui_ = std::make_unique<UiLayer>(*gpu_, files_, *scene_);
     audio_ = std::make_unique<Audio>(files_, options.mute);
     if (options.inspector && options.interactive) inspector_ = std::make_unique<Inspector>(engine_);
-    engine_.setApp(this);
+    engine_.device().setApp(this);
 }
 
 GameWindow::~GameWindow() {
-    engine_.setApp(nullptr);
+    engine_.device().setApp(nullptr);
     inspector_.reset();
     audio_.reset();
     ui_.reset();

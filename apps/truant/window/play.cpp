@@ -9,7 +9,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/cli.h"

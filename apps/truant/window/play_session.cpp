@@ -4,7 +4,7 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "truant/recorder.h"
 #include "truant/window/game_window.h"
 
@@ -57,7 +57,7 @@ void PlaySession::runToNextFixedStep(double dt) {
 }
 
 bool PlaySession::step() {
-    if (!window_.pumpEvents() || engine_.quitRequested()) return false;
+    if (!window_.pumpEvents() || engine_.device().quitRequested()) return false;
     auto now = Clock::now();
     double real = std::min(std::chrono::duration<double>(now - last_).count(), kLongestRealFrame);
     last_ = now;
@@ -83,7 +83,7 @@ bool PlaySession::step() {
         std::this_thread::sleep_until(due_);
     }
     if (options_.seconds && played_ >= *options_.seconds) return false;
-    return !engine_.quitRequested();
+    return !engine_.device().quitRequested();
 }
 
 }  // namespace truant::window

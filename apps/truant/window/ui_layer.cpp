@@ -8,7 +8,7 @@
 #include <glm/gtc/constants.hpp>
 #include <iterator>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/minimap.h"

@@ -1,7 +1,7 @@
 #include "platform/audio/audio_source.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

@@ -1,11 +1,12 @@
 #include "platform/core/component.h"
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
+#include "platform/core/log.h"
 
 namespace truant {
 
 GameObject& Component::gameObject() const {
-    GameObject* o = Engine::current().object(owner_);
+    GameObject* o = EngineCore::current().object(owner_);
     if (!o) throwMissing("the component's object was removed");
     return *o;
 }
@@ -13,7 +14,7 @@ GameObject& Component::gameObject() const {
 const std::string& Component::typeName() const { return type_->name; }
 
 RoutineHandle Component::startRoutine(Routine routine) {
-    Engine& e = Engine::current();
+    EngineCore& e = EngineCore::current();
     // Routines of inactive objects never resume, so none may start there either: not on
     // the starter's, nor on the object of the component whose operation it is.
     if (!e.routineMayStart(id_)) return {};
@@ -24,11 +25,17 @@ RoutineHandle Component::startRoutine(Routine routine) {
 void startRoutineOn(Component& c, Routine r) { c.startRoutine(std::move(r)); }
 
 void Component::stopRoutine(RoutineHandle& handle) {
-    Engine::current().routines().stop(handle);
+    EngineCore::current().routines().stop(handle);
     handle = {};
 }
 
-void Component::stopAllRoutines() { Engine::current().routines().stopAll(id_); }
+void Component::stopAllRoutines() { EngineCore::current().routines().stopAll(id_); }
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    EngineCore::current().tree().refreshActiveAndEnabled(*this);
+}
 
 void Component::invoke(std::string_view operation, double delay) { invokeRepeating(operation, delay, -1.0); }
 
@@ -47,14 +54,14 @@ void Component::invokeRepeating(std::string_view operation, double firstDelay, d
         Log::error(typeName() + "." + op->name + " takes an argument and cannot be called by name after a delay");
         return;
     }
-    Engine& e = Engine::current();
+    EngineCore& e = EngineCore::current();
     e.timedCalls().schedule(id_, op, e.clock().time + std::max(0.0, firstDelay), period);
 }
 
-void Component::cancelInvoke() { Engine::current().timedCalls().cancel(id_); }
-void Component::cancelInvoke(std::string_view operation) { Engine::current().timedCalls().cancel(id_, operation); }
+void Component::cancelInvoke() { EngineCore::current().timedCalls().cancel(id_); }
+void Component::cancelInvoke(std::string_view operation) { EngineCore::current().timedCalls().cancel(id_, operation); }
 bool Component::isInvoking(std::string_view operation) const {
-    return Engine::current().timedCalls().pending(id_, operation);
+    return EngineCore::current().timedCalls().pending(id_, operation);
 }
 
 }  // namespace truant

@@ -42,9 +42,12 @@ public:
     const TypeInfo& type() const { return *type_; }
     const std::string& typeName() const;
 
+    ObjectId objectId() const { return owner_; }
+
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const { return activeAndEnabled_; }
+    bool isActiveAndEnabled() const { return lifecycle_.activeAndEnabled; }
+    bool hasStarted() const { return lifecycle_.started; }
 
     template <class T>
     Ref<T> getComponent() const {
@@ -63,16 +66,61 @@ public:
     void cancelInvoke(std::string_view operation);
     bool isInvoking(std::string_view operation) const;
 
+    // ---- the scene tree's own ----
+    struct Lifecycle {
+        bool awoken = false;            // "when created" was called
+        bool started = false;           // its first run was called
+        bool startQueued = false;       // waits for its first run
+        bool activeAndEnabled = false;  // enabled, and its object active in hierarchy
+    };
+    void bind(TreeKey, ComponentId id, ObjectId owner, const TypeInfo& type) {
+        id_ = id;
+        owner_ = owner;
+        type_ = &type;
+    }
+    Lifecycle& lifecycle(TreeKey) { return lifecycle_; }
+
 private:
-    friend class Engine;
     ComponentId id_;
     ObjectId owner_;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool startQueued_ = false;
-    bool activeAndEnabled_ = false;
+    Lifecycle lifecycle_;
 };
+
+// ---- GameObject's templates, which need Component whole ----
+
+template <class T>
+Ref<T> GameObject::getComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+    return {};
+}
+
+template <class T>
+std::vector<Ref<T>> GameObject::getComponents() const {
+    std::vector<Ref<T>> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(Ref<T>(t));
+    return out;
+}
+
+template <class T>
+Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && inScene()) return {};
+    if (auto r = getComponent<T>()) return r;
+    for (ObjectId child : transform_.children())
+        if (GameObject* o = detail::resolveObject(child))
+            if (auto r = o->getComponentInChildren<T>(includeInactive)) return r;
+    return {};
+}
+
+template <class T>
+Ref<T> GameObject::getComponentInParent() const {
+    for (const GameObject* o = this; o;
+         o = o->transform_.parentId() ? detail::resolveObject(o->transform_.parentId()) : nullptr)
+        if (auto r = o->getComponent<T>()) return r;
+    return {};
+}
 
 }  // namespace truant

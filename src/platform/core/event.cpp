@@ -1,6 +1,9 @@
 #include "platform/core/event.h"
 
-#include "platform/core/engine.h"
+#include <climits>
+
+#include "platform/core/engine_core.h"
+#include "platform/core/log.h"
 
 namespace truant {
 
@@ -12,7 +15,7 @@ void Event::invoke() {
     // The scene's handlers run inside the same raise as the run-time ones, so an event
     // raised again by them is bounded alike.
     listeners_.raiseAfter([this](const detail::SignalState& raising) {
-        Engine& e = Engine::current();
+        EngineCore& e = EngineCore::current();
         const size_t count = persistent_.size();
         for (size_t i = 0; i < count && !raising.closed(); ++i) {
             const Persistent& p = persistent_[i];

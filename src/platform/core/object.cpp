@@ -4,7 +4,7 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 
 namespace truant {
 
@@ -33,14 +33,16 @@ glm::vec3 eulerFromQuat(glm::quat q) {
     return d;
 }
 
+bool GameObject::inScene() const { return EngineCore::current().tree().inScene(*this); }
+
 GameObject& Transform::gameObject() const {
-    GameObject* o = Engine::current().object(owner_);
+    GameObject* o = EngineCore::current().object(owner_);
     if (!o) throwMissing("the transform's object was removed");
     return *o;
 }
 
 Transform* Transform::parent() const {
-    GameObject* p = Engine::current().object(parent_);
+    GameObject* p = EngineCore::current().object(parent_);
     return p ? &p->transform() : nullptr;
 }
 
@@ -135,36 +137,26 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 upHint) {
 }
 
 void Transform::setParent(Transform* newParent, bool keepWorldPose) {
-    Engine& e = Engine::current();
+    SceneTree& tree = EngineCore::current().tree();
     GameObject& self = gameObject();
-    if (newParent && (newParent == this || newParent->isChildOf(*this)))
-        throw std::invalid_argument("cannot make \"" + self.name() + "\" a child of its own subtree");
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
-    bool wasDetachedRoot = !parent() && self.detached_;
-    e.unlink(self);
-    if (newParent) {
-        self.detached_ = false;
-        e.linkChild(newParent->gameObject(), self);
-    } else if (!wasDetachedRoot) {
-        e.roots_.push_back(self.id());
-    }
+    tree.setParent(self, newParent ? &newParent->gameObject() : nullptr);
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);
         glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
     }
-    e.listsDirty_ = true;
-    e.propagateActive(self);
+    tree.propagateActive(self);
 }
 
 Transform& Transform::child(int index) const {
     if (index < 0 || index >= childCount())
         throwMissing("child " + std::to_string(index) + " of \"" + gameObject().path() + "\" (it has " +
                      std::to_string(childCount()) + ")");
-    GameObject* c = Engine::current().object(children_[static_cast<size_t>(index)]);
+    GameObject* c = EngineCore::current().object(children_[static_cast<size_t>(index)]);
     if (!c) throwMissing("a removed child of \"" + gameObject().path() + "\"");
     return c->transform();
 }
@@ -177,33 +169,51 @@ Transform& Transform::root() const {
 
 Transform* Transform::find(std::string_view childName) const {
     for (ObjectId id : children_)
-        if (GameObject* c = Engine::current().object(id); c && c->name() == childName) return &c->transform();
+        if (GameObject* c = EngineCore::current().object(id); c && c->name() == childName) return &c->transform();
     return nullptr;
 }
 
 int Transform::siblingIndex() const {
-    Engine& e = Engine::current();
-    const std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots();
+    EngineCore& e = EngineCore::current();
+    const Transform* p = parent();
+    const std::vector<ObjectId>& list = p ? p->children_ : e.roots();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == owner_) return static_cast<int>(i);
     return 0;
 }
 
-void Transform::setSiblingIndex(int index) {
-    Engine& e = Engine::current();
-    std::vector<ObjectId>& list = parent() ? parent()->children_ : e.roots_;
-    auto it = std::find(list.begin(), list.end(), owner_);
-    if (it == list.end()) return;
-    list.erase(it);
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, owner_);
-    e.listsDirty_ = true;
-}
+void Transform::setSiblingIndex(int index) { EngineCore::current().tree().setSiblingIndex(gameObject(), index); }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
     for (Transform* p = parent(); p; p = p->parent())
         if (p == &ancestor) return true;
     return false;
+}
+
+Component& GameObject::addComponent(const TypeInfo& type) {
+    return EngineCore::current().tree().addComponent(*this, type);
+}
+
+void GameObject::addOwnedComponent(TreeKey, std::unique_ptr<Component> c) { components_.push_back(std::move(c)); }
+
+Component* GameObject::findComponent(const TypeInfo& type) const {
+    for (auto& c : components_)
+        if (type.matches(*c)) return c.get();
+    return nullptr;
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    EngineCore& e = EngineCore::current();
+    for (GameObject* o = e.object(transform_.parentId()); o; o = e.object(o->transform_.parentId()))
+        p = o->name_ + "/" + p;
+    return p;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    EngineCore::current().tree().propagateActive(*this);
 }
 
 }  // namespace truant

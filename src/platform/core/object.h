@@ -10,6 +10,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/ref.h"
+#include "platform/core/tree_key.h"
 
 namespace truant {
 
@@ -69,10 +70,19 @@ public:
     int siblingIndex() const;
     void setSiblingIndex(int index);
     bool isChildOf(const Transform& ancestor) const;
+    ObjectId parentId() const { return parent_; }
+
+    // ---- the scene tree's own ----
+    void setOwner(TreeKey, ObjectId owner) { owner_ = owner; }
+    void setParentId(TreeKey, ObjectId parent) { parent_ = parent; }
+    std::vector<ObjectId>& childIds(TreeKey) { return children_; }
+    void copyLocalPose(TreeKey, const Transform& from) {
+        localPosition_ = from.localPosition_;
+        localRotation_ = from.localRotation_;
+        localScale_ = from.localScale_;
+    }
 
 private:
-    friend class GameObject;
-    friend class Engine;
     ObjectId owner_;
     ObjectId parent_;
     std::vector<ObjectId> children_;
@@ -126,9 +136,25 @@ public:
     // Path of names from the root: "HUD/PopCanvas/PausePopup".
     std::string path() const;
 
+    // ---- the scene tree's own ----
+    void setIdentity(TreeKey key, ObjectId id) {
+        id_ = id;
+        transform_.setOwner(key, id);
+    }
+    void setActiveInHierarchy(TreeKey, bool active) { activeInHierarchy_ = active; }
+    bool detached(TreeKey) const { return detached_; }
+    void setDetached(TreeKey, bool detached) { detached_ = detached; }
+    void markRemovalPending(TreeKey) { removalPending_ = true; }
+    void addOwnedComponent(TreeKey, std::unique_ptr<Component> c);
+    // The copy's own state: tag, layer, flag, local pose (not its links or components).
+    void copyStateFrom(TreeKey key, const GameObject& original) {
+        tag_ = original.tag_;
+        layer_ = original.layer_;
+        activeSelf_ = original.activeSelf_;
+        transform_.copyLocalPose(key, original.transform_);
+    }
+
 private:
-    friend class Engine;
-    friend class Transform;
     ObjectId id_;
     std::string name_;
     std::string tag_ = "Untagged";

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
 
 namespace truant {
 
@@ -91,7 +91,7 @@ const OpInfo* TypeInfo::op(std::string_view n, size_t arguments) const {
 }
 
 AssetId detail::assetIdByName(std::string_view name) {
-    return Engine::exists() ? Engine::current().assets().find(std::string(name)) : AssetId{};
+    return EngineCore::exists() ? EngineCore::current().assets().find(std::string(name)) : AssetId{};
 }
 
 std::string detail::parameterList(const std::vector<ParamInfo>& params) {

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/core/engine_core.h"
+#include "platform/core/log.h"
 
 namespace truant::detail {
 
@@ -72,7 +73,7 @@ void SignalState::call(SignalListener& listener, void (*run)(void*), void* conte
             hasGone_ = true;
             return;
         }
-        Engine::current().call(*owner, hook_, [&] { run(context); });
+        EngineCore::current().call(*owner, hook_, [&] { run(context); });
         return;
     }
     try {

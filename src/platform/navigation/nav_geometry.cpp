@@ -5,7 +5,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/character/character_motor.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/walkable_surface.h"
 #include "platform/physics/collider.h"

@@ -1,7 +1,7 @@
 #include "platform/navigation/nav_mesh_agent.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/navigation/navigation_world.h"
 
 namespace truant {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/navigation/navigation_world.h"
 
 namespace truant {

@@ -11,7 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <unordered_map>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_settings.h"
 

@@ -1,7 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

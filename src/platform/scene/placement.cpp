@@ -7,9 +7,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/core/engine.h"
 #include "platform/core/printable.h"
 #include "platform/core/registry.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/json_doc_writer.h"
 #include "platform/scene/scene_file_builder.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
 #include "platform/core/printable.h"
 #include "platform/core/text_file.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/placement.h"
 

@@ -2,7 +2,7 @@
 // so that references may point anywhere in it.
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_file_builder.h"
 
 namespace truant::scenefiles {

@@ -1,7 +1,7 @@
 // The scene builder's objects: each entry becomes a detached object (or a template's
 // prototype) with its components; their fields are read once every object exists.
-#include "platform/core/engine.h"
 #include "platform/core/field_traits.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/core/engine.h"
 #include "platform/core/printable.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 

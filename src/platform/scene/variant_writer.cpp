@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "platform/core/engine.h"
 #include "platform/core/text_file.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
 

@@ -1,6 +1,6 @@
 #include "platform/services/ads.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 

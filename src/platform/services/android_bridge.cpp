@@ -1,6 +1,6 @@
 #include "platform/services/android_bridge.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace truant::android {
 

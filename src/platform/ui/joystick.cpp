@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/core/registration.h"
 
 namespace truant {

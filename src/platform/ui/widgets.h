@@ -149,9 +149,9 @@ struct Label {
     ScreenRect rect;
     std::string text;
 };
+// Labels start afresh at the GUI calls of every frame.
 void label(ScreenRect rect, const std::string& text);
 const std::vector<Label>& drawnThisFrame();
-void beginFrame();
 }  // namespace gui
 
 }  // namespace truant

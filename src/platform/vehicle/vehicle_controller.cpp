@@ -5,8 +5,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/raycast_vehicle.h"
 #include "platform/vehicle/vehicle_pedal.h"

@@ -25,17 +25,17 @@ TEST_F(AppServicesTest, OpensOnlyWellFormedHttpAndHttpsAddresses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        engine.headlessApp().lastUrl.clear();
+        engine.device().headlessApp().lastUrl.clear();
         log.clear();
-        EXPECT_EQ(engine.openUrl(c.address), c.opened);
-        EXPECT_EQ(engine.headlessApp().lastUrl, c.opened ? c.address : "");
+        EXPECT_EQ(engine.device().openUrl(c.address), c.opened);
+        EXPECT_EQ(engine.device().headlessApp().lastUrl, c.opened ? c.address : "");
         int refusals = log.count(std::string("refused to open \"") + c.address +
                                  "\": only well-formed http and https addresses with a host are opened");
         EXPECT_EQ(refusals, c.opened ? 0 : 1) << log.dump();
     }
     // The refused address is shown escaped.
     log.clear();
-    EXPECT_FALSE(engine.openUrl("https://example.org/\x1b[2J\xE2\x80\xAE"));
+    EXPECT_FALSE(engine.device().openUrl("https://example.org/\x1b[2J\xE2\x80\xAE"));
     EXPECT_EQ(log.count("refused to open \"https://example.org/\\u001b[2J\\u202e\": only well-formed http and https "
                         "addresses with a host are opened"),
               1)
@@ -45,11 +45,11 @@ TEST_F(AppServicesTest, OpensOnlyWellFormedHttpAndHttpsAddresses) {
 TEST_F(AppServicesTest, DeviceRequestsReachTheAppAndTheTrace) {
     std::vector<std::string> trace;
     engine.onTrace().connect([&](uint64_t, double, const std::string& e) { trace.push_back(e); });
-    engine.setOrientation(ScreenOrientation::Portrait);
-    engine.setCursorVisible(false);
-    engine.setCursorLock(CursorLockMode::Locked);
-    engine.quit();
-    HeadlessApp& app = engine.headlessApp();
+    engine.device().setOrientation(ScreenOrientation::Portrait);
+    engine.device().setCursorVisible(false);
+    engine.device().setCursorLock(CursorLockMode::Locked);
+    engine.device().quit();
+    HeadlessApp& app = engine.device().headlessApp();
     EXPECT_EQ(app.orientation, ScreenOrientation::Portrait);
     EXPECT_FALSE(app.cursorVisible);
     EXPECT_EQ(app.cursorLock, CursorLockMode::Locked);

@@ -417,7 +417,7 @@ TEST_F(SettingsTest, QuittingLeavingASceneAndStoppingWaitForTheLastWrite) {
         bool engineStops;
     };
     const Case cases[] = {
-        {"quitting", [](Engine& e) { e.quit(); }, false},
+        {"quitting", [](Engine& e) { e.device().quit(); }, false},
         {"leaving the scene", [](Engine& e) { ASSERT_TRUE(e.scenes().loadNow("Next")); }, false},
         {"stopping", [](Engine&) {}, true},
     };
