@@ -4,8 +4,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine/engine.h"
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 
