@@ -452,6 +452,12 @@ bool FieldTraits<Event>::read(JsonValue j, Event& v, ReadContext& c) {
             }
             arg = std::move(*read);
         }
+        if (op->arg == ArgKind::Several) {
+            c.error(h.find("operation"), type->name + "." + opName + " takes " + std::to_string(op->params.size()) +
+                                             " arguments (" + op->argTypeName + "); a handler gives one at most");
+            ok = false;
+            continue;
+        }
         if (op->arg == ArgKind::None && given) {
             c.error(given, type->name + "." + opName + " takes no argument");
             ok = false;
