@@ -1,5 +1,6 @@
 #include "platform/scene/variant_writer.h"
 
+#include "platform/core/object_path.h"
 #include "platform/core/text_file.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
@@ -12,21 +13,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-std::string joinPath(const std::vector<std::string>& parts, size_t from) {
+std::string joinPath(const std::vector<std::string_view>& parts, size_t from) {
     std::string out;
-    for (size_t i = from; i < parts.size(); ++i) out += (i > from ? "/" : "") + parts[i];
+    for (size_t i = from; i < parts.size(); ++i) {
+        if (i > from) out += '/';
+        out += parts[i];
+    }
     return out;
 }
 
@@ -74,7 +66,7 @@ public:
         bool placed = false;
         size_t depth = 0;  // how many names of the path the file has
     };
-    Located locate(Json& doc, const std::vector<std::string>& parts) {
+    Located locate(Json& doc, const std::vector<std::string_view>& parts) {
         Located at;
         Json* list = doc.contains("objects") ? &doc["objects"] : nullptr;
         for (size_t i = 0; i < parts.size(); ++i) {
@@ -103,7 +95,7 @@ public:
     // inherits) gives that object or the placement that is it.
     std::optional<std::string> idFor(Json& doc, const std::filesystem::path& file, const std::string& path,
                                      int inherited = 0) {
-        Located at = locate(doc, splitPath(path));
+        Located at = locate(doc, splitObjectPath(path));
         if (at.entry && at.rest.empty() && at.entry->contains("id") && (*at.entry)["id"].is_string())
             return (*at.entry)["id"].get<std::string>();
         if (at.depth == 0 && doc.contains("inherits") && doc["inherits"].is_string() && inherited < 16) {
@@ -126,7 +118,7 @@ public:
             }
             value = {{"ref", *id}};
         }
-        Located at = locate(doc_, splitPath(c.objectPath));
+        Located at = locate(doc_, splitObjectPath(c.objectPath));
         if (at.placed) {
             setField(at.rest.empty() ? (*at.entry)["components"] : (*at.entry)["overrides"][at.rest]["components"], c,
                      value);
