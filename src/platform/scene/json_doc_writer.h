@@ -3,9 +3,7 @@
 // copied values keep viewing the text of the document they came from (the written one
 // keeps those documents), and every written node remembers where it came from, so an
 // error at a value of the written document names the file and place the value was written.
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +25,17 @@ public:
     void end();
     // A string the writer keeps.
     void string(std::string_view key, std::string text, JsonValue origin);
+    // A string viewing text that outlives the written document (a source's, or kept by keep()).
+    void stringView(std::string_view key, std::string_view text, JsonValue origin);
+    // Text the written document keeps; the view stays valid as long as the document.
+    std::string_view keep(std::string text);
     // A whole value of a source as it is. `rename`, if given, is asked about every string
-    // under a "ref" or "target" key and may give another text for it.
-    using Rename = std::function<std::optional<std::string>(std::string_view)>;
+    // under a "ref" or "target" key and gives the text to write (the same view when it
+    // stays); the text must outlive the written document.
+    struct Rename {
+        std::string_view (*apply)(const void* context, std::string_view text);
+        const void* context;
+    };
     void copy(std::string_view key, JsonValue value, const Rename* rename = nullptr);
 
     std::unique_ptr<JsonDoc> finish();
