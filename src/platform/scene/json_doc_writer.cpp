@@ -86,6 +86,15 @@ std::unique_ptr<JsonDoc> JsonDocWriter::finish() {
     return std::exchange(doc_, std::unique_ptr<JsonDoc>(new JsonDoc()));
 }
 
+void JsonDocWriter::reserve(size_t nodes) {
+    doc_->nodes_.reserve(doc_->nodes_.size() + nodes);
+    doc_->origins_.reserve(doc_->nodes_.capacity());
+}
+
+size_t JsonDocWriter::nodeCount(JsonValue value) {
+    return value ? value.doc_->nodes_[value.index_].end - value.index_ : 0;
+}
+
 bool JsonDocWriter::containsKey(JsonValue value, std::string_view key) {
     const JsonDoc* doc = value.doc_;
     if (!value) return false;

@@ -39,6 +39,8 @@ public:
     void copy(std::string_view key, JsonValue value, const Rename* rename = nullptr);
 
     std::unique_ptr<JsonDoc> finish();
+    // Room for this many more nodes, for a writer that knows about how much it will write.
+    void reserve(size_t nodes);
 
     // Where a value of a written document came from: the source's file and the value in it
     // (for a value of a parsed document: `file` and the value itself).
@@ -54,6 +56,8 @@ public:
     static std::string pointer(JsonValue value);
     // Whether a member named `key` is anywhere inside `value` (the whole document: its root).
     static bool containsKey(JsonValue value, std::string_view key);
+    // How many nodes a value is, with everything inside it.
+    static size_t nodeCount(JsonValue value);
 
 private:
     uint32_t sourceOf(const JsonDoc* doc) const;

@@ -200,6 +200,7 @@ public:
                                        : nullptr);
         }
 
+        writer_.reserve(JsonDocWriter::nodeCount(root) + placedNodes_);
         writer_.beginObject("", root);
         bool wroteObjects = false, wroteAssets = false;
         auto writeObjects = [&](JsonValue origin) {
@@ -497,6 +498,7 @@ private:
         auto [counted, added] = objectCounts_.try_emplace(base.get(), 0);
         if (added) counted->second = countObjects(*base);
         placedObjects_ += counted->second;
+        placedNodes_ += JsonDocWriter::nodeCount(found->asset.find("object"));
         if (placedObjects_ > kMaxPlacedObjects) {
             if (!tooMany_)
                 error(source, entry.find("place"),
@@ -848,6 +850,7 @@ private:
     std::set<std::string> placedHere_;
     std::map<const Object*, size_t> objectCounts_;
     size_t placedObjects_ = 0;
+    size_t placedNodes_ = 0;  // about how many nodes the copies are, to write them without growing
     bool tooMany_ = false;
     std::vector<const JsonDoc*> inheriting_;  // scenes whose bases are being read
     std::optional<std::set<std::string>> referenced_;
