@@ -736,7 +736,8 @@ private:
                     bool written = std::any_of(c->members.begin(), c->members.end(),
                                                [](const Part& p) { return p.key == "fields"; });
                     if (written) {
-                        error(source, fields, what + ": its " + std::string(c->type) + "'s fields are not an object to override");
+                        error(source, fields,
+                              what + ": its " + std::string(c->type) + "'s fields are not an object to override");
                         continue;
                     }
                     c->hasFields = true;
@@ -755,8 +756,7 @@ private:
             return;
         }
         JsonDocWriter::Rename rename{
-            [](const void* chain, std::string_view text) { return renamed(static_cast<Chain>(chain), text); },
-            v.chain};
+            [](const void* chain, std::string_view text) { return renamed(static_cast<Chain>(chain), text); }, v.chain};
         writer_.copy(key, v.value, &rename);
     }
 
