@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/scene/json_doc.h"
 #include "platform/scene/scene_manager.h"
 #include "truant/recorder.h"
 
@@ -368,7 +369,7 @@ bool Inspector::apply(Component& c, const FieldInfo& field, const nlohmann::json
         std::string id = value["ref"].get<std::string>();
         ctx.objectById = [id, target](std::string_view asked) { return asked == id ? target : ObjectId{}; };
     }
-    ctx.assetByName = [this](std::string_view name) { return engine_.assets().find(std::string(name)); };
+    ctx.assetByName = [this](JsonValue name) { return engine_.assets().find(std::string(name.str())); };
     bool ok = false;
     try {
         ok = field.readJson(c.type().self(c), value, ctx) && ctx.errors.empty();

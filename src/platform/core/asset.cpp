@@ -17,12 +17,17 @@ AssetId AssetLibrary::addUnnamed(std::string name, std::unique_ptr<AssetBase> as
     return id;
 }
 
+AssetId AssetLibrary::addPrivate(std::string name, std::unique_ptr<AssetBase> asset) {
+    asset->private_ = true;
+    return addUnnamed(std::move(name), std::move(asset));
+}
+
 void AssetLibrary::setSceneAssets(std::vector<AssetId> ids) {
     for (AssetId old : sceneIds_) remove(old);
     scene_.clear();
     sceneIds_ = std::move(ids);
     for (AssetId id : sceneIds_)
-        if (AssetBase* a = get(id)) scene_[a->name()] = id;
+        if (AssetBase* a = get(id); a && !a->private_) scene_[a->name()] = id;
 }
 
 void AssetLibrary::remove(AssetId id) {
@@ -46,6 +51,10 @@ AssetId AssetLibrary::find(const std::string& name) const {
 void AssetLibrary::makeShared(AssetId id) {
     AssetBase* a = get(id);
     if (!a) return;
+    if (a->private_) {
+        sharedPrivate_.push_back(id);
+        return;
+    }
     if (auto it = shared_.find(a->name()); it != shared_.end() && it->second != id) remove(it->second);
     shared_[a->name()] = id;
 }
@@ -59,6 +68,8 @@ void AssetLibrary::clear() {
     setSceneAssets({});
     for (auto& [n, id] : shared_) remove(id);
     shared_.clear();
+    for (AssetId id : sharedPrivate_) remove(id);
+    sharedPrivate_.clear();
 }
 
 }  // namespace truant

@@ -25,6 +25,7 @@ private:
     friend class AssetLibrary;
     std::string name_;
     AssetId id_;
+    bool private_ = false;
 };
 
 class AssetLibrary {
@@ -35,6 +36,10 @@ public:
     // An asset not yet visible by name: a scene being built holds these until it
     // becomes active (see setSceneAssets).
     AssetId addUnnamed(std::string name, std::unique_ptr<AssetBase> asset);
+    // An asset no name finds: another file's own asset that a template copied from that
+    // file uses. It goes with the scene (or stays with the library) like the others, but
+    // neither setSceneAssets nor makeShared gives it a name, so it shadows nothing.
+    AssetId addPrivate(std::string name, std::unique_ptr<AssetBase> asset);
     // The active scene's own assets, found by name before the shared ones. The
     // previous scene's own assets are removed.
     void setSceneAssets(std::vector<AssetId> ids);
@@ -68,6 +73,7 @@ private:
     std::unordered_map<std::string, AssetId> shared_;
     std::unordered_map<std::string, AssetId> scene_;
     std::vector<AssetId> sceneIds_;
+    std::vector<AssetId> sharedPrivate_;  // the library's private assets
     std::filesystem::path folder_;
 };
 

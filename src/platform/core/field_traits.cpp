@@ -264,7 +264,7 @@ std::optional<AssetId> assetRef(JsonValue j, const char* kind, ReadContext& c) {
         c.error(j, std::string("expected {\"asset\": \"<name>\"} naming a ") + kind + ", found " + j.typeName());
         return std::nullopt;
     }
-    AssetId id = c.assetByName ? c.assetByName(named.str()) : AssetId{};
+    AssetId id = c.assetByName ? c.assetByName(named) : AssetId{};
     if (id.isNull()) {
         c.error(named, "no asset named \"" + std::string(named.str()) + "\"");
         return std::nullopt;

@@ -295,7 +295,7 @@ std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
         if (doc) {
             ReadContext context;
             context.objectById = [](std::string_view) { return ObjectId{}; };
-            context.assetByName = [](std::string_view name) { return assetIdByName(name); };
+            context.assetByName = [](JsonValue name) { return assetIdByName(name.str()); };
             A value{};
             if (FieldTraits<A>::read(doc->root(), value, context)) return value;
             // The reader's line is ": /0: expected ..." with no file to name.

@@ -36,8 +36,9 @@ struct ReadContext {
     std::vector<std::string> errors;
     // Resolve a scene id to a live (or staged) object; null when the id is unknown.
     std::function<ObjectId(std::string_view)> objectById;
-    // Resolve an asset by name; null when there is none.
-    std::function<AssetId(std::string_view)> assetByName;
+    // Resolve the asset a name (a string value of the file) names; null when there is none.
+    // The value, not only its text: where it was written decides which file's assets it names.
+    std::function<AssetId(JsonValue name)> assetByName;
     // Checks an asset file name read from `at`, adding errors there; unset, any name goes.
     std::function<void(JsonValue at, const std::string& file)> checkAssetFile;
     // "FILE: PATH" of where the value at a path was written, when that is not `file` itself.

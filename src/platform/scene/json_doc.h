@@ -66,6 +66,8 @@ public:
     // Where the value is: its JSON pointer in the document ("/objects/0/name"; "" for the
     // root). Worked out by walking down from the root, so only for errors.
     std::string pointer() const;
+    // The document the value is in (null for an empty value).
+    const JsonDoc* document() const { return doc_; }
     // Document order: a value that starts earlier in the file comes first.
     bool before(const JsonValue& other) const { return index_ < other.index_; }
 

@@ -181,11 +181,13 @@ std::shared_ptr<const JsonDoc> readSource(const fs::path& path, std::vector<std:
 
 class Expander {
 public:
-    Expander(const PlacementContext& context, std::vector<std::string>& errors) : ctx_(context), errors_(errors) {}
+    Expander(const PlacementContext& context, std::vector<std::string>& errors, ExpandedAssets* assets)
+        : ctx_(context), errors_(errors), out_(assets) {}
 
     std::unique_ptr<JsonDoc> run(std::shared_ptr<const JsonDoc> doc) {
         top_ = {std::move(doc), ctx_.file, ctx_.path};
         writer_.addSource(top_.doc, top_.file);
+        sceneDocs_.insert(top_.doc.get());
         JsonValue root = top_.doc->root();
         // Objects first: what they place decides which templates stay assets.
         std::vector<Object> objects;
@@ -221,12 +223,18 @@ public:
                 writeObjects(member);
             else if (key == "assets" && member.isObject())
                 writeAssets(member);
+            else if (key == kTemplateFileAssetsKey)  // only the expansion writes it
+                error(top_, member, "unknown key \"" + std::string(key) + "\" of a scene");
             else if (key != "inherits" && key != "overrides" && key != "remove")
                 writer_.copy(key, member);
         }
         if (!wroteAssets && !assets.empty()) writeAssets(root);
         if (!wroteObjects && !objects.empty()) writeObjects(root);
+        writeTemplateFileAssets(root);
         writer_.end();
+        if (out_)
+            for (auto& [d, source] : sources_)
+                if (!sceneDocs_.count(d)) out_->templateFiles.insert(d);
         return writer_.finish();
     }
 
@@ -239,6 +247,7 @@ private:
     // A scene's objects and assets: those of the scene it inherits (with its overrides and
     // removals), then its own.
     void collectScene(const Source& source, std::vector<Object>& objects, std::vector<SceneAsset>& assets) {
+        sceneDocs_.insert(source.doc.get());
         JsonValue root = source.doc->root();
         JsonValue inherits = root.find("inherits");
         const bool base = source.doc != top_.doc;
@@ -405,6 +414,7 @@ private:
         }
         Source s{doc, path.string(), path};
         writer_.addSource(s.doc, s.file);
+        sources_.try_emplace(s.doc.get(), s);
         return s;
     }
 
@@ -438,6 +448,9 @@ private:
                 if (auto doc = readSource(shared->sourceFile, problems)) {
                     in = Source{doc, shared->sourceFile.string(), shared->sourceFile};
                     writer_.addSource(in->doc, in->file);
+                    // The library's assets are already shared: its names are looked up there.
+                    libraryDocs_.insert(doc.get());
+                    sources_.try_emplace(doc.get(), *in);
                 } else {
                     for (auto& p : problems) error(source, name, "cannot read template \"" + templateName + "\": " + p);
                     return std::nullopt;
@@ -751,6 +764,7 @@ private:
     // ---- writing
 
     void emitVal(std::string_view key, const Val& v) {
+        noteAssets(v.value);
         if (!v.chain) {
             writer_.copy(key, v.value);
             return;
@@ -825,6 +839,74 @@ private:
         writer_.end();
     }
 
+    // ---- the assets of other files that their templates' copies use
+
+    // The file's assets, if a value copied from it names them in its own file.
+    JsonValue ownAssetsOf(const JsonDoc* doc) {
+        auto [it, added] = ownAssets_.try_emplace(doc);
+        if (added && !sceneDocs_.count(doc) && !libraryDocs_.count(doc) && sources_.count(doc)) {
+            JsonValue assets = doc->root().find("assets");
+            if (assets.isObject() && assets.size() > 0) it->second = assets;
+        }
+        return it->second;
+    }
+
+    void needAsset(const JsonDoc* doc, JsonValue assets, std::string_view name) {
+        JsonValue asset = assets.find(name);
+        if (!asset) return;  // not the file's own: the library's
+        if (neededAssets_.insert({doc, asset.key()}).second) pendingAssets_.push_back({doc, asset});
+    }
+
+    // Every {"asset": NAME} inside a value written in another file, for the file's own assets.
+    void noteAssets(JsonValue value) {
+        const JsonDoc* doc = value.document();
+        if (!doc || doc == top_.doc.get()) return;
+        JsonValue assets = ownAssetsOf(doc);
+        if (!assets) return;
+        if (value.key() == "asset" && value.isString()) needAsset(doc, assets, value.str());
+        std::vector<JsonValue> todo{value};
+        while (!todo.empty()) {
+            JsonValue v = todo.back();
+            todo.pop_back();
+            for (JsonValue m : v) {
+                if (m.key() == "asset" && m.isString()) needAsset(doc, assets, m.str());
+                if (m.isObject() || m.isArray()) todo.push_back(m);
+            }
+        }
+    }
+
+    // The other files' assets the scene uses, each as its file writes it (a template with its
+    // placements expanded); what they name in turn joins the list while it is written.
+    void writeTemplateFileAssets(JsonValue root) {
+        if (pendingAssets_.empty()) return;
+        // One {name: asset} per element: two files may have assets of the same name.
+        writer_.beginArray(kTemplateFileAssetsKey, root);
+        for (size_t i = 0; i < pendingAssets_.size(); ++i) {
+            auto [doc, asset] = pendingAssets_[i];
+            writer_.beginObject("", asset);
+            JsonValue object = asset.find("object");
+            if (!(isTemplate(asset) && object.isObject() &&
+                  (object.contains("place") || JsonDocWriter::containsKey(object, "place")))) {
+                writer_.copy(asset.key(), asset);
+                noteAssets(asset);
+                writer_.end();
+                continue;
+            }
+            const Source& source = sources_.at(doc);
+            std::shared_ptr<const Object> expanded = templateObject(source, std::string(asset.key()), source, asset);
+            writer_.beginObject(asset.key(), asset);
+            for (JsonValue m : asset) {
+                if (m.key() != "object")
+                    writer_.copy(m.key(), m);
+                else if (expanded)
+                    emit("object", *expanded);
+            }
+            writer_.end();
+            writer_.end();
+        }
+        writer_.end();
+    }
+
     bool referencedAsAsset(const std::string& name) {
         if (!referenced_) {
             referenced_.emplace();
@@ -843,7 +925,14 @@ private:
 
     const PlacementContext& ctx_;
     std::vector<std::string>& errors_;
+    ExpandedAssets* out_;
     Source top_;
+    std::set<const JsonDoc*> sceneDocs_;        // the scene and the scenes it inherits
+    std::set<const JsonDoc*> libraryDocs_;      // the shared library's file
+    std::map<const JsonDoc*, Source> sources_;  // every other file read
+    std::map<const JsonDoc*, JsonValue> ownAssets_;
+    std::set<std::pair<const JsonDoc*, std::string_view>> neededAssets_;
+    std::vector<std::pair<const JsonDoc*, JsonValue>> pendingAssets_;
     JsonDocWriter writer_;
     std::vector<std::pair<const JsonDoc*, std::string>> placing_;  // templates being expanded, outermost first
     std::map<std::pair<const JsonDoc*, std::string>, std::shared_ptr<const Object>> expanded_;
@@ -867,9 +956,9 @@ bool hasPlacements(const JsonDoc& doc) {
 }
 
 std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const PlacementContext& context,
-                                          std::vector<std::string>& errors) {
+                                          std::vector<std::string>& errors, ExpandedAssets* assets) {
     if (!doc || !doc->root().isObject() || !hasPlacements(*doc)) return doc;
-    return Expander(context, errors).run(std::shared_ptr<const JsonDoc>(std::move(doc)));
+    return Expander(context, errors, assets).run(std::shared_ptr<const JsonDoc>(std::move(doc)));
 }
 
 void addPlacementSchema(nlohmann::json& defs, nlohmann::json& sceneProperties) {
@@ -904,7 +993,9 @@ void addPlacementSchema(nlohmann::json& defs, nlohmann::json& sceneProperties) {
                       {"description", "overrides by the path of an object inside the template"}};
     json placement = body;
     placement["place"] = {{"type", "string"}, {"minLength", 1}, {"description", "the template's asset name"}};
-    placement["from"] = {{"type", "string"}, {"description", "the scene file that has the template"}};
+    placement["from"] = {
+        {"type", "string"},
+        {"description", "the scene file that has the template; the copy's asset names are that file's"}};
     placement["id"] = {
         {"type", "string"}, {"minLength", 1}, {"description", "its copy's objects are \"<id>/<their id>\""}};
     placement["overrides"] = overrides;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ struct PlacementContext {
     bool library = false;          // a library keeps every template as an asset
 };
 
+// Where the asset names of an expanded document are looked up. A name written in the scene
+// (or a scene it inherits) names the scene's assets, then the library's. A name inside a
+// copy of another file's template names that file's own assets, then the library's: the
+// expansion writes the assets of those files that the copies use under
+// kTemplateFileAssetsKey, each copied from its file (its origin says which).
+inline constexpr char kTemplateFileAssetsKey[] = "@template file assets";
+struct ExpandedAssets {
+    std::set<const JsonDoc*> templateFiles;  // the files other than the scene values were copied from
+};
+
 // Whether the document places a template anywhere.
 bool hasPlacements(const JsonDoc& doc);
 
@@ -33,7 +44,7 @@ bool hasPlacements(const JsonDoc& doc);
 // ("FILE: PATH: message", PATH where the placement or override is written) are added
 // to `errors`; what could be expanded still is, so the builder reports its own problems.
 std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const PlacementContext& context,
-                                          std::vector<std::string>& errors);
+                                          std::vector<std::string>& errors, ExpandedAssets* assets = nullptr);
 
 // Adds placements, overrides and inheriting scenes to the scene files' JSON Schema: an
 // object entry becomes a plain object or a placement.

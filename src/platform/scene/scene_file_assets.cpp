@@ -5,6 +5,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/json_doc_writer.h"
+#include "platform/scene/placement.h"
 #include "platform/scene/scene_file_builder.h"
 
 namespace truant::scenefiles {
@@ -31,6 +33,11 @@ void FileBuilder::createAssets(Engine& engine) {
             if (tooManyErrors()) return;
         }
     }
+    for (JsonValue element : doc_->root().find(kTemplateFileAssetsKey))
+        for (JsonValue a : element) {
+            createAsset(engine, std::string(a.key()), a, JsonDocWriter::origin(a, ctx_.file).value.document());
+            if (tooManyErrors()) return;
+        }
     currentScope_ = 0;
     for (const PendingAsset& p : assetFields_) {
         if (AssetBase* asset = engine.assets().get(p.asset)) readAssetFields(p, *asset);
@@ -40,7 +47,7 @@ void FileBuilder::createAssets(Engine& engine) {
     stage_ = Stage::Objects;
 }
 
-void FileBuilder::createAsset(Engine& engine, std::string name, JsonValue entry) {
+void FileBuilder::createAsset(Engine& engine, std::string name, JsonValue entry, const JsonDoc* file) {
     if (name.empty()) {
         error(entry, "an asset name cannot be empty");
         return;
@@ -70,11 +77,16 @@ void FileBuilder::createAsset(Engine& engine, std::string name, JsonValue entry)
         }
     }
     ensureTemplateCleanup(engine);
-    AssetId id = engine.assets().addUnnamed(name, kind->create());
+    AssetId id =
+        file ? engine.assets().addPrivate(name, kind->create()) : engine.assets().addUnnamed(name, kind->create());
     // A template remembers its file: placements in other files read it from there.
-    if (auto* t = dynamic_cast<TemplateAsset*>(engine.assets().get(id))) t->sourceFile = ctx_.file;
+    if (auto* t = dynamic_cast<TemplateAsset*>(engine.assets().get(id)))
+        t->sourceFile = file ? JsonDocWriter::origin(entry, ctx_.file).file : ctx_.file;
     assets_.push_back(id);
-    localAssets_[std::move(name)] = id;
+    if (file)
+        fileAssets_[{file, name}] = id;
+    else
+        localAssets_[std::move(name)] = id;
     assetFields_.push_back({id, kind, entry});
     if (prototype) {
         templates_.push_back(id);

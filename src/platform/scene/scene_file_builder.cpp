@@ -6,6 +6,7 @@
 #include "platform/core/text_file.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/json_doc_writer.h"
 #include "platform/scene/placement.h"
 
 namespace truant::scenefiles {
@@ -113,10 +114,7 @@ bool FileBuilder::step(Engine& engine) {
             if (it->second.scope != currentScope_ && it->second.scope != 0) return {};
             return it->second.object;
         };
-        ctx_.assetByName = [this](std::string_view name) -> AssetId {
-            if (auto it = localAssets_.find(std::string(name)); it != localAssets_.end()) return it->second;
-            return engine_ ? engine_->assets().findShared(std::string(name)) : AssetId{};
-        };
+        ctx_.assetByName = [this](JsonValue name) { return assetNamed(name); };
         ctx_.checkAssetFile = [this](JsonValue at, const std::string& file) {
             if (engine_) checkAssetFile(*engine_, at, file);
         };
@@ -154,10 +152,13 @@ void FileBuilder::parse() {
         return;
     }
     if (hasPlacements(*doc_)) {
+        ExpandedAssets expanded;
         doc_ = expandPlacements(std::move(doc_),
                                 {ctx_.file, filePath_.empty() ? std::filesystem::path(ctx_.file) : filePath_,
                                  engine_->assets().folder(), engine_, mode_ == Mode::Library},
-                                ctx_.errors);
+                                ctx_.errors, &expanded);
+        templateFiles_ = std::move(expanded.templateFiles);
+        expanded_ = true;
         // Errors name where a value was written: the placement, the template, the override.
         ctx_.locate = [this](const std::string& path) {
             return doc_ ? placeOf(*doc_, ctx_.file, path) : ctx_.file + ": " + (path.empty() ? "/" : path);
@@ -166,16 +167,36 @@ void FileBuilder::parse() {
     readTop();
 }
 
+// A name written in the scene names its own assets, then the library's; one inside a copy of
+// another file's template names that file's assets, then the library's.
+AssetId FileBuilder::assetNamed(JsonValue name) const {
+    std::string text(name.str());
+    if (!templateFiles_.empty()) {
+        const JsonDoc* file = JsonDocWriter::origin(name, ctx_.file).value.document();
+        if (templateFiles_.count(file)) {
+            if (auto it = fileAssets_.find(std::make_pair(file, text)); it != fileAssets_.end()) return it->second;
+            return engine_ ? engine_->assets().findShared(text) : AssetId{};
+        }
+    }
+    if (auto it = localAssets_.find(text); it != localAssets_.end()) return it->second;
+    return engine_ ? engine_->assets().findShared(text) : AssetId{};
+}
+
 void FileBuilder::readTop() {
     stage_ = Stage::Done;
     JsonValue root = doc_->root();
+    std::vector<std::string> sceneKeys = kSceneKeys, libraryKeys = kLibraryKeys;
+    if (expanded_) {
+        sceneKeys.emplace_back(kTemplateFileAssetsKey);
+        libraryKeys.emplace_back(kTemplateFileAssetsKey);
+    }
     if (mode_ == Mode::Scene) {
         if (!root.isObject()) {
             error("",
                   "expected a scene (an object with \"name\", \"assets\" and \"objects\"), found " + root.typeName());
             return;
         }
-        checkKeys(root, kSceneKeys, "a scene");
+        checkKeys(root, sceneKeys, "a scene");
         JsonValue name = root.find("name");
         if (!name)
             error("", "a scene needs a \"name\" (a string)");
@@ -198,7 +219,7 @@ void FileBuilder::readTop() {
             error("", "expected a library (an object with \"assets\"), found " + root.typeName());
             return;
         }
-        checkKeys(root, kLibraryKeys, "the library");
+        checkKeys(root, libraryKeys, "the library");
     }
     if (JsonValue assets = root.find("assets"); assets && !assets.isObject())
         error(assets, "expected an object of assets by name, found " + assets.typeName());
@@ -233,6 +254,7 @@ void FileBuilder::discard(Engine& engine) {
     components_.clear();
     ids_.clear();
     localAssets_.clear();
+    fileAssets_.clear();
 }
 
 }  // namespace truant::scenefiles

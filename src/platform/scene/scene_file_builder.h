@@ -3,7 +3,9 @@
 // scene, a slice at a time: parse, assets, objects and components, then field values.
 // Used by the scene job, the library loader and check().
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,7 +112,9 @@ private:
     void readTop();
     // scene_file_assets.cpp
     void createAssets(Engine& engine);
-    void createAsset(Engine& engine, std::string name, JsonValue entry);
+    // `file` is set for another file's asset that a template copied from it uses.
+    void createAsset(Engine& engine, std::string name, JsonValue entry, const JsonDoc* file = nullptr);
+    AssetId assetNamed(JsonValue name) const;
     void checkAssetFile(Engine& engine, JsonValue at, const std::string& file);
     // scene_file_objects.cpp
     void createObjects(Engine& engine);
@@ -149,6 +153,10 @@ private:
     std::string sceneName_;
 
     std::unordered_map<std::string, AssetId> localAssets_;
+    // Other files whose templates the scene places, and their assets it uses (by file and name).
+    std::set<const JsonDoc*> templateFiles_;
+    std::map<std::pair<const JsonDoc*, std::string>, AssetId, std::less<>> fileAssets_;
+    bool expanded_ = false;
     std::vector<AssetId> assets_;
     std::vector<AssetId> templates_;
     std::vector<PendingAsset> assetFields_;

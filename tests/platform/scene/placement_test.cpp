@@ -6,6 +6,9 @@
 
 #include <fstream>
 
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+
 #include "platform/scene/scene_files.h"
 #include "platform/scene/scene_probe.h"
 #include "platform/scene/variant_writer.h"
@@ -133,6 +136,117 @@ TEST_F(PlacementTest, TemplatesComeFromTheLibraryAndFromOtherFiles) {
     EXPECT_EQ(scene[0]["children"][1]["components"][0]["fields"]["target"], "Shelf/Crate 2");
     EXPECT_EQ(scene[1]["components"][0]["fields"]["target"], "Crate");
     EXPECT_EQ(log.errors(), 0) << log.dump();
+}
+
+// Two part files, each with a "paint" (with its own "grain"), a "bell" and a "spark" of its own;
+// their lamps are placed beside a street that has a "paint", a "bell" and a "hum" too.
+class TemplateFileAssetsTest : public PlacementTest {
+protected:
+    void SetUp() override {
+        engine.assets().setFolder(dataDir / "files");
+        write("library.json", R"({"assets": {"hum": {"kind": "sound", "file": "sounds/library.wav"}}})");
+        ASSERT_EQ(scenefiles::loadLibrary(engine, dataDir / "files" / "library.json"), std::vector<std::string>{});
+        write("parts/red.json", part("200", "sounds/red.wav"));
+        write("parts/blue.json", part("50", "sounds/blue.wav"));
+    }
+    static std::string part(const std::string& shade, const std::string& sound) {
+        return R"({"name": "part", "assets": {
+          "grain": {"kind": "texture", "color": [)" +
+               shade + R"(, 0, 0, 255]},
+          "paint": {"kind": "material", "color": [)" +
+               shade + R"(, 1, 1, 255], "texture": {"asset": "grain"}},
+          "bell": {"kind": "sound", "file": ")" +
+               sound + R"("},
+          "spark": {"kind": "template", "object": {"name": "Spark",
+            "components": [{"type": "MeshRenderer", "fields": {"material": {"asset": "paint"}}}]}},
+          "lamp": {"kind": "template", "object": {"name": "Lamp",
+            "components": [{"type": "MeshRenderer", "fields": {"material": {"asset": "paint"}}},
+                           {"type": "SceneProbe", "fields": {"clip": {"asset": "bell"}, "spawn": {"asset": "spark"}}},
+                           {"type": "SceneProbe", "fields": {"clip": {"asset": "hum"}}}]}}}})";
+    }
+    static constexpr const char* kStreet = R"({"name": "street", "assets": {
+        "paint": {"kind": "material", "color": [1, 2, 3, 255]},
+        "bell": {"kind": "sound", "file": "sounds/street.wav"},
+        "hum": {"kind": "sound", "file": "sounds/street-hum.wav"}},
+      "objects": [
+        {"place": "lamp", "from": "parts/red.json", "name": "Red"},
+        {"place": "lamp", "from": "parts/blue.json", "name": "Blue"},
+        {"place": "lamp", "from": "parts/blue.json", "name": "Blue 2",
+         "components": {"SceneProbe": {"fields": {"clip": {"asset": "bell"}}}}},
+        {"name": "Own", "components": [{"type": "MeshRenderer", "fields": {"material": {"asset": "paint"}}}]}]})";
+
+    GameObject& at(const std::string& path) {
+        GameObject* o = engine.findByPath(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    const Material& paintOf(GameObject& o) { return *o.getComponent<MeshRenderer>()->sharedMaterial.get(); }
+    std::string clipOf(GameObject& o, size_t index) {
+        return o.getComponents<SceneProbe>().at(index)->clip.get()->file;
+    }
+};
+
+TEST_F(TemplateFileAssetsTest, ACopyUsesTheMaterialAndSoundOfTheFileThatDefinesItsTemplate) {
+    built(write("street.json", kStreet));
+    ASSERT_EQ(log.errors(), 0) << log.dump();
+    struct Case {
+        const char* object;
+        int red;           // the material's and its texture's red channel
+        const char* clip;  // its own sound
+    };
+    for (const Case& c :
+         {Case{"Red", 200, "sounds/red.wav"}, Case{"Blue", 50, "sounds/blue.wav"}, Case{"Own", 1, nullptr}}) {
+        SCOPED_TRACE(c.object);
+        GameObject& o = at(c.object);
+        EXPECT_EQ(paintOf(o).color.r, c.red);
+        if (!c.clip) continue;
+        EXPECT_EQ(paintOf(o).mainTexture.get()->color.r, c.red);
+        EXPECT_EQ(clipOf(o, 0), c.clip);
+        // A name its file does not have is the library's, not the street's.
+        EXPECT_EQ(clipOf(o, 1), "sounds/library.wav");
+        // A template of its file that it names is built with that file's assets too.
+        auto* spark = o.getComponent<SceneProbe>()->spawn.get();
+        ASSERT_NE(spark, nullptr);
+        EXPECT_EQ(paintOf(*engine.object(spark->prototype)).color.r, c.red);
+    }
+    // A value the street's placement gives is the street's.
+    EXPECT_EQ(clipOf(at("Blue 2"), 0), "sounds/street.wav");
+    // Both copies of one file share its asset; by name the scene still finds only its own.
+    EXPECT_EQ(&paintOf(at("Blue")), &paintOf(at("Blue 2")));
+    EXPECT_EQ(engine.assets().findAs<Material>("paint"), &paintOf(at("Own")));
+    EXPECT_EQ(engine.assets().findAs<SoundClip>("bell")->file, "sounds/street.wav");
+}
+
+TEST_F(TemplateFileAssetsTest, TheFilesAssetsGoWithTheSceneThatPlacesThem) {
+    built(write("street.json", kStreet));
+    AssetId red = paintOf(at("Red")).id();
+    engine.scenes().registerBuilder("Empty", [](SceneBuilder&) {});
+    ASSERT_TRUE(engine.scenes().loadNow("Empty"));
+    EXPECT_EQ(engine.assets().get(red), nullptr);
+    EXPECT_EQ(log.errors(), 0) << log.dump();
+}
+
+TEST_F(TemplateFileAssetsTest, CheckReportsAProblemOfTheFilesAssetWhereItIsWritten) {
+    auto bad = write("parts/bad.json", R"({"name": "bad", "assets": {
+        "paint": {"kind": "material", "texture": {"asset": "nope"}},
+        "lamp": {"kind": "template", "object": {"name": "Lamp",
+          "components": [{"type": "MeshRenderer", "fields": {"material": {"asset": "paint"}}}]}}}})");
+    auto street =
+        write("street.json", R"({"name": "street", "objects": [{"place": "lamp", "from": "parts/bad.json"}]})");
+    EXPECT_THAT(scenefiles::check(engine, street),
+                ElementsAre(bad.string() + R"(: /assets/paint/texture/asset: no asset named "nope")"));
+    // Same-named assets of two files each name their own file.
+    auto good = write("good.json", kStreet);
+    auto files = dataDir / "files";
+    EXPECT_THAT(scenefiles::check(engine, good),
+                ::testing::IsSupersetOf(
+                    {(files / "parts/red.json").string() +
+                         R"(: /assets/bell/file: no file "sounds/red.wav" in the assets folder )" + files.string(),
+                     (files / "parts/blue.json").string() +
+                         R"(: /assets/bell/file: no file "sounds/blue.wav" in the assets folder )" + files.string()}));
+    for (const char* sound : {"street", "street-hum", "red", "blue", "library"})
+        write(std::string("sounds/") + sound + ".wav", "");
+    EXPECT_THAT(scenefiles::check(engine, good), ElementsAre());
 }
 
 TEST_F(PlacementTest, OverridesThatDoNotFitTheirTemplateNameWhereTheyAreWritten) {
