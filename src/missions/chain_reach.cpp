@@ -106,10 +106,11 @@ struct Mover {
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     dtQueryFilter filter;
 
-    void build(const std::vector<ObjectId>& roots, const std::vector<ObjectId>& leaveOut, bool keepSettings) {
+    void build(const std::vector<ObjectId>& roots, const std::vector<ObjectId>& leaveOut, bool keepSettings,
+               NavTileCache& cache) {
         NavBuildInput input = gatherNavInput(roots, true, leaveOut);
         if (keepSettings) input.settings = settings;
-        BuiltNavMesh built = buildNavMesh(input);
+        BuiltNavMesh built = buildNavMesh(input, 0, &cache);
         settings = built.settings;
         mesh = std::move(built.mesh);
         query.reset();
@@ -196,8 +197,9 @@ struct Reach {
 
 class LevelReach {
 public:
-    LevelReach(Engine& engine, std::string file, std::vector<ObjectId> roots, std::vector<std::string>& warnings)
-        : engine_(engine), file_(std::move(file)), roots_(std::move(roots)), warnings_(warnings) {}
+    LevelReach(Engine& engine, std::string file, std::vector<ObjectId> roots, NavTileCache& cache,
+               std::vector<std::string>& warnings)
+        : engine_(engine), file_(std::move(file)), roots_(std::move(roots)), cache_(cache), warnings_(warnings) {}
 
     void run() {
         collect();
@@ -282,7 +284,7 @@ private:
 
     void buildMeshes() {
         std::vector<ObjectId> leaveOut = openPanels();
-        foot_.build(roots_, leaveOut, false);
+        foot_.build(roots_, leaveOut, false, cache_);
         foot_.across = foot_.settings.agentRadius;
         foot_.height = foot_.settings.agentHeight;
         if (auto body = player_->getComponent<Collider>(); body && !body->isTrigger) {
@@ -301,10 +303,10 @@ private:
             glm::vec3 size = b.empty() ? glm::vec3(2.0f, 1.5f, 4.0f) : b.max - b.min;
             // The car's mesh keeps half its width from walls; its body reaches half its length.
             vehicle_mover_.settings = {std::max(0.5f * std::min(size.x, size.z), 0.3f), std::max(size.y, 1.0f), 0.3f,
-                                       30.0f, 0.3f};
+                                       30.0f, 0.4f};
             vehicle_mover_.across = 0.5f * std::max(size.x, size.z);
             vehicle_mover_.height = size.y;
-            vehicle_mover_.build(roots_, leaveOut, true);
+            vehicle_mover_.build(roots_, leaveOut, true, cache_);
             vehicleStand_ = vehicle_mover_.standingAt(vehicleStart_);
         }
     }
@@ -419,6 +421,7 @@ private:
     Engine& engine_;
     std::string file_;
     std::vector<ObjectId> roots_;
+    NavTileCache& cache_;
     std::vector<std::string>& warnings_;
     const LevelManager* manager_ = nullptr;
     const GameObject* player_ = nullptr;
@@ -441,8 +444,10 @@ void checkChainsReachable(Engine& engine, const std::string& file, const std::ve
             for (auto& root : l->lvls)
                 if (root) levelRoots.push_back(root->id());
     });
+    // The levels share the town: its tiles are built once.
+    NavTileCache cache;
     if (levelRoots.empty()) {
-        LevelReach(engine, file, roots, warnings).run();
+        LevelReach(engine, file, roots, cache, warnings).run();
         return;
     }
     std::vector<ObjectId> shared;
@@ -451,7 +456,7 @@ void checkChainsReachable(Engine& engine, const std::string& file, const std::ve
     for (ObjectId level : levelRoots) {
         std::vector<ObjectId> own{level};
         own.insert(own.end(), shared.begin(), shared.end());
-        LevelReach(engine, file, own, warnings).run();
+        LevelReach(engine, file, own, cache, warnings).run();
     }
 }
 

@@ -161,5 +161,35 @@ TEST_F(ChainReachTest, AStartOffTheGroundAndACheckpointWithoutAVolumeAreReported
                                        "ground: no checkpoint of the level is checked"});
 }
 
+TEST_F(ChainReachTest, EachLevelOfALevelSceneWalksTheSharedGroundAndItsOwn) {
+    auto levelRoot = [](const std::string& name, const std::string& id, json own) {
+        json chain = {{"name", "Chain"}, {"children", {checkpoint("Annex", {0, 1, 15})}}};
+        json children = {
+            {{"name", "LevelManager"},
+             {"components", {{{"type", "LevelManager"}, {"fields", {{"Player", {{"ref", id + "player"}}}}}}}}},
+            {{"name", "Player"},
+             {"id", id + "player"},
+             {"tag", "Player"},
+             {"components", {{{"type", "CharacterMotor"}}}}},
+            chain};
+        if (!own.is_null()) children.push_back(own);
+        return json{{"name", name}, {"id", id}, {"active", false}, {"children", children}};
+    };
+    json scene = {{"name", "1"},
+                  {"objects",
+                   {{{"name", "Levels"},
+                     {"components", {{{"type", "lvl"}, {"fields", {{"lvls", {{{"ref", "a"}}, {{"ref", "b"}}}}}}}}}},
+                    levelRoot("Level A", "a", box("Annex", {0, -0.5f, 15}, {10, 1, 10})),
+                    levelRoot("Level B", "b", nullptr),
+                    box("Yard", {0, -0.5f, 0}, {20, 1, 20})}}};
+    std::filesystem::path file = dataDir / "levels.json";
+    std::ofstream(file) << scene.dump();
+    std::vector<std::string> warnings;
+    EXPECT_EQ(scenefiles::check(engine, file, &warnings), std::vector<std::string>{});
+    EXPECT_EQ(warnings, std::vector<std::string>{file.string() +
+                                                 ": the checkpoint \"Level B/Chain/Annex\" at (0, 1, 15) cannot be "
+                                                 "reached by the player on foot: no walkable ground is near it"});
+}
+
 }  // namespace
 }  // namespace truant
