@@ -360,7 +360,7 @@ private:
         if (m.polysTouching(volume).empty()) return "no " + ground + " is near it";
         std::vector<std::string> shut;
         for (const Door& d : doors_)
-            if (!d.open) shut.push_back(quoted(*engine_.object(d.panel)));
+            if (const GameObject* panel = engine_.object(d.panel); panel && !d.open) shut.push_back(quoted(*panel));
         if (!shut.empty()) {
             // Would it be in reach with every door open?
             std::vector<Door> kept = doors_;
