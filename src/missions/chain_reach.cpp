@@ -122,7 +122,7 @@ struct Mover {
 
     // The polygons within `half` of `center` (their bounds overlap the box).
     std::vector<dtPolyRef> polysNear(glm::vec3 center, glm::vec3 half) const {
-        std::vector<dtPolyRef> found(512);
+        std::vector<dtPolyRef> found(4096);
         int count = 0;
         if (!query || dtStatusFailed(query->queryPolygons(&center.x, &half.x, &filter, found.data(), &count,
                                                           static_cast<int>(found.size()))))
