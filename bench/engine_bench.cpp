@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         std::printf("frame cost / plain virtual loop, 10000 components, separate runs: %.2f\n",
                     t["BM_EngineFrame"] / t["BM_PlainVirtualLoop"]);
     if (reporter.pairedRatio > 0)
-        std::printf("frame cost / plain virtual loop, 10000 components, taking turns: %.2f (target: at most 1.5)\n",
+        std::printf("frame cost / plain virtual loop, 10000 components, taking turns: %.2f (target: at most 1.1)\n",
                     reporter.pairedRatio);
     benchmark::Shutdown();
     return 0;

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/component_pool.h"
 #include "platform/core/enum_traits.h"
 #include "platform/core/handle.h"
 #include "platform/core/record.h"
@@ -113,6 +114,8 @@ struct HookFlags {
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
+    // Where the type's components live, side by side in the order they are made.
+    std::unique_ptr<ComponentPool> pool;
     std::function<bool(const Component&)> matches;  // is the component this type (or derived)?
     std::function<void*(Component&)> self;          // the component as the registered type
     std::vector<FieldInfo> fields;
