@@ -3,9 +3,11 @@
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
+#include "truant/playtest_calls.h"
 #include "truant/playtest_lookups.h"
 #include "truant/playtest_pointer.h"
 #include "truant/playtest_runner.h"
+#include "truant/playtest_settings.h"
 
 // The actions of playtest scripts: set-ups, time, and acting as a player or the platform would.
 namespace truant::playtest {
@@ -82,16 +84,19 @@ void setVelocity(Engine& engine, const std::string& path, glm::vec3 velocity) {
         drift.velocities[o.id()] = velocity;
 }
 
-// `call`: its type, operation and argument were read when the script was parsed.
+// `call`: its type, operation and arguments were read when the script was parsed. What
+// the operation throws is its error line; the script goes on.
 void call(Engine& engine, const Command& c) {
-    Component& component = requireComponent(engine, c.object, c.typeInfo);
-    // A derived type may add operations of its own; the named type's are there for it too.
-    const OpInfo* op = component.type().op(c.operation);
-    if (!op) op = c.opInfo;
-    if (!op) fail(c.type + " has no operation " + inQuotes(c.operation));
-    OpArg arg = c.arg;
-    if (c.argObject) arg = requireObject(engine, *c.argObject).id();
-    engine.callOperation(component, *op, arg);
+    ResolvedCall r = resolveCall(engine, c.call);
+    json result;
+    engine.call(r.component, r.op.name.c_str(), [&] { r.op.invoke(r.component, r.args, result); });
+}
+
+// The device ends the pointer lock, as a desktop does on Escape: the game's own requests
+// ("cursor locked") come again only when it makes them.
+void releasePointer(Engine& engine) {
+    engine.device().app().setCursorLock(CursorLockMode::None);
+    engine.trace("cursor released");
 }
 
 }  // namespace
@@ -113,10 +118,7 @@ void Interpreter::waitUntil(const Expectation& condition, double limit) {
 }
 
 void Interpreter::setting(const Command& c) {
-    if (c.flag)
-        engine_.settings().deleteKey(c.key);
-    else
-        engine_.settings().setInt(c.key, static_cast<int>(c.integer));
+    writeSetting(engine_.settings(), c.key, c.stored);
     engine_.settings().save();
 }
 
@@ -178,6 +180,8 @@ void Interpreter::execute(const Command& c) {
             return engine_.ads().rewardedWatched();
         case Op::Call:
             return call(engine_, c);
+        case Op::PointerRelease:
+            return releasePointer(engine_);
         case Op::Mark:
             window_.clear();
             markLine_ = c.line;

@@ -1,13 +1,14 @@
 #include "truant/playtest_expectations.h"
 
-#include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/ui/widgets.h"
+#include "truant/playtest_calls.h"
 #include "truant/playtest_lookups.h"
+#include "truant/playtest_settings.h"
 
 namespace truant::playtest {
 
@@ -247,23 +248,40 @@ std::optional<std::string> scene(const Expectation& e, const Observation& seen) 
 }
 
 std::optional<std::string> setting(const Expectation& e, const Observation& seen) {
-    const Settings& s = seen.engine.settings();
-    bool has = s.hasKey(e.text);
-    int low = s.getInt(e.text, INT_MIN), high = s.getInt(e.text, INT_MAX);
-    bool isInt = has && low == high;
-    if (e.absent ? !has : (isInt && low == e.integer)) return std::nullopt;
-    std::string found;
-    if (!has) {
-        found = "absent";
-    } else if (isInt) {
-        found = std::to_string(low);
-    } else {
-        const std::string marker = "\x01";
-        std::string str = s.getString(e.text, marker);
-        found = str != marker ? "the string " + inQuotes(str) : "the number " + number(s.getFloat(e.text));
+    auto found = storedMismatch(seen.engine.settings(), e.text, e.stored, e.tolerance);
+    if (!found) return std::nullopt;
+    std::string within = e.stored.kind == StoredValue::Kind::Number ? tolText(e.tolerance, kDefaultTolerance) : "";
+    return "expected setting " + inQuotes(e.text) + " " + describeStoredValue(e.stored) + within + ", found " + *found;
+}
+
+// What a thrown error says.
+std::string whatOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "an unknown error";
     }
-    return "expected setting " + inQuotes(e.text) + " " + (e.absent ? "absent" : std::to_string(e.integer)) +
-           ", found " + found;
+}
+
+// Runs the operation, as `call` does, and compares what it returns.
+std::optional<std::string> result(const Expectation& e, const Observation& seen) {
+    ResolvedCall r = resolveCall(seen.engine, e.call);
+    const std::string expected =
+        "expected " + describeCall(e.call) + " on " + inQuotes(e.call.object) + " to give " + joinWords(e.values);
+    json found;
+    try {
+        r.op.invoke(r.component, r.args, found);
+    } catch (...) {
+        // The engine's error line too, as for any call.
+        std::exception_ptr error = std::current_exception();
+        seen.engine.reportError(r.component.id(), error, r.op.name.c_str());
+        return expected + ", found that it stopped with an error: " + whatOf(error);
+    }
+    if (fieldMatches(found, e.values, e.tolerance)) return std::nullopt;
+    std::string within = found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
+    return expected + within + ", found " + describe(found);
 }
 
 std::optional<std::string> asset(const Expectation& e, const Observation& seen) {
@@ -378,6 +396,8 @@ std::optional<std::string> check(const Expectation& e, const Observation& seen) 
             return asset(e, seen);
         case Check::Label:
             return label(e, seen);
+        case Check::Result:
+            return result(e, seen);
         case Check::Seen:
         case Check::NotSeen:
             return seenOrNotSeen(e, seen);

@@ -6,7 +6,9 @@
 
 #include "platform/core/registry.h"
 #include "platform/time/clock.h"
+#include "truant/playtest_calls.h"
 #include "truant/playtest_pointer.h"
+#include "truant/playtest_settings.h"
 
 namespace truant::playtest {
 
@@ -92,6 +94,10 @@ struct LineError {
 
 [[noreturn]] void fail(std::string message) { throw LineError{std::move(message)}; }
 
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
 bool parseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     const char* begin = s.data();
@@ -108,9 +114,17 @@ bool parseInteger(const std::string& s, long long& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
-
-}  // namespace
+std::string scriptWord(const std::string& text, bool quoted) {
+    bool plain = !quoted && !text.empty() && text[0] != '"';
+    for (char c : text) plain = plain && c != ' ' && c != '\t' && c != '#' && c != '\r' && c != '\n';
+    if (plain) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 bool parseSeed(const std::string& s, uint64_t& out) {
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -177,6 +191,12 @@ public:
         tokens_.pop_back();
         return v;
     }
+    // The words not read yet, which are read by then.
+    std::vector<Token> rest() {
+        std::vector<Token> words(tokens_.begin() + static_cast<std::ptrdiff_t>(next_), tokens_.end());
+        next_ = tokens_.size();
+        return words;
+    }
     void rename(std::string command) { command_ = std::move(command); }
     void end() {
         if (!done()) fail(command_ + ": unexpected " + inQuotes(peek().text) + " at the end");
@@ -199,24 +219,18 @@ SceneRef sceneRef(const std::string& word, const std::filesystem::path& folder) 
     return s;
 }
 
-// TYPE.MEMBER, with the type and the member checked against the registry.
-const TypeInfo& typeAndMember(const std::string& word, const std::string& command, bool operation, std::string& type,
-                              std::string& member) {
+// TYPE.FIELD, with the type and the field checked against the registry.
+const TypeInfo& typeAndField(const std::string& word, const std::string& command, std::string& type,
+                             std::string& member) {
     size_t dot = word.find('.');
-    const char* kind = operation ? "TYPE.OPERATION" : "TYPE.FIELD";
     if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
-        fail(command + ": expected " + kind + ", not " + inQuotes(word));
+        fail(command + ": expected TYPE.FIELD, not " + inQuotes(word));
     type = word.substr(0, dot);
     member = word.substr(dot + 1);
     const TypeInfo* info = Registry::instance().find(type);
     if (!info)
         fail(command + ": unknown component type " + inQuotes(type) + closestName(type, Registry::instance().names()));
     std::vector<std::string> names;
-    if (operation) {
-        if (info->op(member)) return *info;
-        for (auto& o : info->ops) names.push_back(o.name);
-        fail(command + ": " + type + " has no operation " + inQuotes(member) + closestName(member, names));
-    }
     if (info->field(member)) return *info;
     for (auto& f : info->fields) names.push_back(f.name);
     fail(command + ": " + type + " has no field " + inQuotes(member) + closestName(member, names));
@@ -238,9 +252,9 @@ std::string eventPattern(Words& w, const std::string& command) {
 
 const std::vector<std::string>& checkNames() {
     static const std::vector<std::string> names = {
-        "shown",    "hidden", "gone",      "active", "inactive", "enabled", "disabled",
-        "text",     "field",  "timescale", "scene",  "setting",  "tag",     "position",
-        "rotation", "seen",   "not-seen",  "count",  "order",    "asset",   "label"};
+        "shown",    "hidden",    "gone",  "active",  "inactive", "enabled",  "disabled", "text",
+        "field",    "timescale", "scene", "setting", "tag",      "position", "rotation", "seen",
+        "not-seen", "count",     "order", "asset",   "label",    "result"};
     return names;
 }
 
@@ -270,7 +284,7 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         e.check = Check::Field;
         e.tolerance = w.tolerance();
         e.object = w.object();
-        e.typeInfo = &typeAndMember(w.word("TYPE.FIELD"), cmd, false, e.type, e.member);
+        e.typeInfo = &typeAndField(w.word("TYPE.FIELD"), cmd, e.type, e.member);
         e.field = e.typeInfo->field(e.member);
         if (w.done()) fail(cmd + ": the value is missing");
         while (!w.done()) e.values.push_back(w.word("the value"));
@@ -283,13 +297,15 @@ Expectation parseExpectation(Words& w, const std::string& command) {
         e.text = w.word("the scene name");
     } else if (kind == "setting") {
         e.check = Check::Setting;
+        e.tolerance = w.tolerance();
         e.text = w.word("the setting key");
-        const Token& v = w.take("the value (a whole number or absent)");
-        if (!v.quoted && v.text == "absent") {
-            e.absent = true;
-        } else if (v.quoted || !parseInteger(v.text, e.integer)) {
-            fail(cmd + ": the value must be a whole number or absent, not " + inQuotes(v.text));
-        }
+        if (std::string why = parseStoredValue(cmd, w.rest(), e.stored); !why.empty()) fail(why);
+        if (e.tolerance && e.stored.kind != StoredValue::Kind::Number)
+            fail(cmd + ": a tolerance is for a number (written with a point, as in 0.5)");
+    } else if (kind == "result") {
+        e.check = Check::Result;
+        e.tolerance = w.tolerance();
+        if (std::string why = parseOperationCall(cmd, w.rest(), e.call, &e.values); !why.empty()) fail(why);
     } else if (kind == "tag") {
         e.check = Check::Tag;
         e.object = w.object();
@@ -328,63 +344,11 @@ Expectation parseExpectation(Words& w, const std::string& command) {
     return e;
 }
 
-// The argument of `call`, read once as the operation's parameter type. An object stays a
-// path: which object it names is known only when the call runs.
-void callArgument(const OpInfo& op, const std::string& name, const std::optional<std::string>& arg, Command& c) {
-    if (op.arg == ArgKind::None) {
-        if (arg) fail("call: " + name + " takes no argument");
-        return;
-    }
-    if (!arg) fail("call: " + name + " needs an argument (" + op.argTypeName + ")");
-    const std::string& a = *arg;
-    long long i = 0;
-    double d = 0;
-    switch (op.arg) {
-        case ArgKind::None:
-            break;
-        case ArgKind::Int:
-            if (!parseInteger(a, i)) fail("call: " + name + " takes a whole number, not " + inQuotes(a));
-            c.arg = i;
-            break;
-        case ArgKind::Float:
-            if (!parseDouble(a, d)) fail("call: " + name + " takes a number, not " + inQuotes(a));
-            c.arg = d;
-            break;
-        case ArgKind::Bool:
-            if (a != "true" && a != "false") fail("call: " + name + " takes true or false, not " + inQuotes(a));
-            c.arg = a == "true";
-            break;
-        case ArgKind::String:
-            c.arg = a;
-            break;
-        case ArgKind::Enum: {
-            // A value name or its number, as scene files give them.
-            if (parseInteger(a, i)) {
-                c.arg = i;
-                break;
-            }
-            bool known = false;
-            for (auto& v : op.enumValues) known = known || v == a;
-            if (!known)
-                fail("call: " + name + " takes a " + op.argTypeName + ", not " + inQuotes(a) +
-                     closestName(a, op.enumValues));
-            c.arg = a;
-            break;
-        }
-        case ArgKind::Object:
-            if (a == "none")
-                c.arg = ObjectId{};
-            else
-                c.argObject = a;
-            break;
-    }
-}
-
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",    "step",
-                                                   "run",        "until",    "click", "key",     "select", "move",
-                                                   "turn",       "velocity", "ad",    "call",    "mark",   "expect",
-                                                   "screenshot", "seed",     "touch", "drag",    "release"};
+    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",     "step",
+                                                   "run",        "until",    "click", "key",     "select",  "move",
+                                                   "turn",       "velocity", "ad",    "call",    "mark",    "expect",
+                                                   "screenshot", "seed",     "touch", "drag",    "release", "pointer"};
     return names;
 }
 
@@ -415,12 +379,7 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
     } else if (name == "setting") {
         c.op = Op::Setting;
         c.key = w.word("the setting key");
-        const Token& v = w.take("the value (a whole number or absent)");
-        if (!v.quoted && v.text == "absent") {
-            c.flag = true;
-        } else if (v.quoted || !parseInteger(v.text, c.integer) || c.integer < INT32_MIN || c.integer > INT32_MAX) {
-            fail("setting: the value must be a whole number or absent, not " + inQuotes(v.text));
-        }
+        if (std::string why = parseStoredValue("setting", w.rest(), c.stored); !why.empty()) fail(why);
     } else if (name == "ads") {
         c.op = Op::AdsReady;
         w.choice("the word after ads", {"ready"});
@@ -479,12 +438,11 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
         w.choice("the word after ad", {"watched"});
     } else if (name == "call") {
         c.op = Op::Call;
-        c.object = w.object();
-        c.typeInfo = &typeAndMember(w.word("TYPE.OPERATION"), "call", true, c.type, c.operation);
-        c.opInfo = c.typeInfo->op(c.operation);
-        std::optional<std::string> arg;
-        if (!w.done()) arg = w.word("the argument");
-        callArgument(*c.opInfo, c.type + "." + c.operation, arg, c);
+        if (std::string why = parseOperationCall("call", w.rest(), c.call); !why.empty()) fail(why);
+    } else if (name == "pointer") {
+        // The device ends the pointer lock (a desktop's Escape, a window losing the focus).
+        c.op = Op::PointerRelease;
+        w.choice("the word after pointer", {"release"});
     } else if (name == "mark") {
         c.op = Op::Mark;
     } else if (name == "screenshot") {

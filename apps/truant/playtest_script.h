@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/registry.h"
 #include "platform/input/input.h"
@@ -33,7 +34,7 @@ enum class Op {
     Step, Run, Until,                         // time
     Click, Key, Select, Move, Turn, Velocity, // acting like a player
     Touch, Drag, Release,                     // a finger (playtest_pointer.h)
-    AdWatched, Call,                          // acting like the platform
+    AdWatched, Call, PointerRelease,          // acting like the platform
     Mark, Expect,
     Screenshot,                               // the window saves its picture; headless, nothing
 };
@@ -63,6 +64,7 @@ enum class Check {
     Order,
     Asset,
     Label,
+    Result,
 };
 
 // A scene named in a script: a file (a path ending in .json, resolved against the
@@ -73,6 +75,33 @@ struct SceneRef {
     bool isFile() const { return !file.empty(); }
 };
 
+// One argument of `call` or `expect result`, read as its parameter's type. An object
+// stays a path: which object it names is known only when the call runs.
+struct CallArg {
+    OpArg value;
+    std::optional<std::string> objectPath;
+    bool operator==(const CallArg&) const = default;
+};
+
+// `OBJECT TYPE.OPERATION ARG...` (playtest_calls.h).
+struct OperationCall {
+    std::string object;
+    std::string type, operation;
+    const TypeInfo* typeInfo = nullptr;
+    const OpInfo* opInfo = nullptr;  // the operation of that name taking as many arguments
+    std::vector<CallArg> args;
+    std::vector<std::string> argWords;  // as written, for messages
+};
+
+// A value of the settings store as `setting` and `expect setting` write it
+// (playtest_settings.h): absent, an integer, a number, a quoted string, or raw JSON.
+// NOLINTNEXTLINE(bugprone-exception-escape): moving a json throws nothing; its invariant check only asserts
+struct StoredValue {
+    enum class Kind { Absent, Integer, Number, String, Raw };
+    Kind kind = Kind::Absent;
+    json value;  // the integer, number or string; the raw JSON
+};
+
 struct Expectation {
     Check check = Check::Shown;
     std::string object;                  // object path
@@ -80,33 +109,31 @@ struct Expectation {
     const TypeInfo* typeInfo = nullptr;  // TYPE, as registered
     const FieldInfo* field = nullptr;    // TYPE.FIELD, as registered
     std::string text;                    // text, tag, scene name, setting key, asset name, label
-    std::vector<std::string> values;     // field value words; event patterns
+    std::vector<std::string> values;     // field and result value words; event patterns
     std::optional<double> tolerance;     // ~TOL
     glm::vec3 vector{0.0f};              // position, rotation
     double number = 0.0;                 // timescale
-    long long integer = 0;               // count, setting value
-    bool absent = false;                 // setting ... absent
+    long long integer = 0;               // count
+    StoredValue stored;                  // setting
+    OperationCall call;                  // result
 };
 
 struct Command {
     int line = 0;
     Op op = Op::Mark;
-    std::string object;            // object path (click, select, move, turn, velocity, call)
+    std::string object;            // object path (click, select, move, turn, velocity)
     std::string key;               // setting key; screenshot name
     std::vector<SceneRef> scenes;  // scene (one), register (one or more)
     double seconds = 0.0;          // dt, run, until's limit
-    long long integer = 0;         // step count, setting value, ads placement, select index
+    long long integer = 0;         // step count, ads placement, select index
     uint64_t seed = 0;             // seed
-    bool flag = false;             // setting absent, ads ready yes
+    bool flag = false;             // ads ready yes
     KeyAction keyAction = KeyAction::Down;
     Key keyCode = Key::Space;
-    glm::vec3 vector{0.0f};                // move, turn, velocity
-    std::string type, operation;           // call TYPE.OPERATION
-    const TypeInfo* typeInfo = nullptr;    // call's TYPE, as registered
-    const OpInfo* opInfo = nullptr;        // call's OPERATION, as registered
-    OpArg arg;                             // call's argument, read as the operation's parameter
-    std::optional<std::string> argObject;  // an object argument: its path, looked up when the call runs
-    Expectation expect;                    // expect, until
+    glm::vec3 vector{0.0f};  // move, turn, velocity
+    StoredValue stored;      // setting
+    OperationCall call;      // call
+    Expectation expect;      // expect, until
 };
 
 struct ParseError {
@@ -127,6 +154,16 @@ Script parse(std::string_view text, const std::filesystem::path& folder = {});
 
 // `*` matches any run of characters; everything else matches itself.
 bool matchesPattern(std::string_view pattern, std::string_view text);
+
+// A number as scripts write one (finite; a leading + allowed), and a whole number (signed
+// 64-bit).
+bool parseDouble(const std::string& text, double& out);
+bool parseInteger(const std::string& text, long long& out);
+
+// `text` as a word of a script that reads back as it: bare when it can be, else (or when
+// `quoted`) in double quotes with its quotes and backslashes escaped. A line break cannot
+// be written in a script.
+std::string scriptWord(const std::string& text, bool quoted = false);
 
 // A seed of the game's random numbers, as `seed` and --seed take it: a whole number from 0
 // to 2^64 - 1, digits only.

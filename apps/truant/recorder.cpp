@@ -1,9 +1,8 @@
 #include "truant/recorder.h"
 
-#include <climits>
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/engine.h"
+#include "truant/playtest_script.h"
+#include "truant/playtest_settings.h"
 
 namespace truant::app {
 
@@ -15,18 +14,6 @@ std::string point(glm::vec2 p) { return formatNumber(p.x) + " " + formatNumber(p
 glm::vec2 onReferenceScreen(const Finger& finger, glm::vec2 p) { return p * kReferenceResolution / finger.screen(); }
 
 }  // namespace
-
-std::string playtestWord(const std::string& text) {
-    bool plain = !text.empty() && text[0] != '"';
-    for (char c : text) plain = plain && c != ' ' && c != '\t' && c != '#' && c != '\r' && c != '\n';
-    if (plain) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 void Recorder::line(const std::string& text) {
     if (finished_) return;
@@ -48,8 +35,8 @@ void Recorder::start(const std::string& scene, double frameTime, uint64_t seed) 
     line("# again; add expect lines to make it a test.");
     line("seed " + std::to_string(seed));
     line("dt " + formatNumber(frameTime));
-    for (const auto& entry : engine_.settings().values()) settingLine(entry.first, true);
-    line("scene " + playtestWord(scene));
+    for (const auto& entry : engine_.settings().values()) settingLine(entry.first);
+    line("scene " + playtest::scriptWord(scene));
 }
 
 void Recorder::frameRan(double frameTime) {
@@ -72,25 +59,19 @@ void Recorder::key(Key key, bool down) {
     line(std::string("key ") + (down ? "down " : "up ") + keyName(key));
 }
 
-void Recorder::settingLine(const std::string& key, bool startingValue) {
+void Recorder::settingLine(const std::string& key) {
     const Settings& settings = engine_.settings();
-    std::string word = playtestWord(key);
+    std::string word = playtest::scriptWord(key);
     if (!settings.hasKey(key)) {
         line("setting " + word + " absent");
         return;
     }
-    const Settings::Value& value = settings.values().at(key);
-    if (auto* i = std::get_if<long long>(&value); i && *i >= INT_MIN && *i <= INT_MAX) {
-        line("setting " + word + " " + std::to_string(*i));
-        return;
-    }
-    note(std::string(startingValue ? "the store held " : "the inspector set ") + key + " to " +
-         Settings::toJson(value).dump() + ", which a playtest cannot write; the replay goes on without it");
+    line("setting " + word + " " + playtest::settingWords(settings.values().at(key)));
 }
 
 void Recorder::settingChanged(const std::string& key) {
     flushDrag("");
-    settingLine(key, false);
+    settingLine(key);
 }
 
 void Recorder::note(const std::string& text) {
@@ -144,11 +125,11 @@ void Recorder::touch(const Finger& finger, glm::vec2 p, const Hit& hit) {
     // By the object's name where its centre is the same press there; else by the point.
     glm::vec2 centre;
     float scale = 1.0f;
-    if (!replay_.path.empty() && !hit.dropdownList && centreOf(*object, screen, centre, scale) &&
+    if (object && !replay_.path.empty() && !hit.dropdownList && centreOf(*object, screen, centre, scale) &&
         hitTest(engine_, screen, centre).sameTarget(hit)) {
         replay_.position = centre;
         replay_.pressed = hitTest(engine_, screen, centre);
-        line("touch " + playtestWord(replay_.path));
+        line("touch " + playtest::scriptWord(replay_.path));
         return;
     }
     glm::vec2 at = onReferenceScreen(finger, p);
@@ -184,7 +165,7 @@ void Recorder::flushDrag(const std::string& over) {
     glm::vec2 centre;
     if (GameObject* o = engine_.object(replay_.object); o && centreOf(*o, kReferenceResolution, centre, scale))
         replay_.position = centre + drag_ * scale;
-    line("drag " + playtestWord(replay_.path) + " " + point(drag_) + over);
+    line("drag " + playtest::scriptWord(replay_.path) + " " + point(drag_) + over);
 }
 
 bool Recorder::moveReplayTo(const Finger& finger, glm::vec2 p, const Release& wanted) {
@@ -199,7 +180,7 @@ bool Recorder::moveReplayTo(const Finger& finger, glm::vec2 p, const Release& wa
     glm::vec2 at = centre + offset * scale;
     if (!(Finger::releaseOf(engine_, replay_.pressed, kReferenceResolution, at) == wanted)) return false;
     replay_.position = at;
-    line("drag " + playtestWord(replay_.path) + " " + point(offset));
+    line("drag " + playtest::scriptWord(replay_.path) + " " + point(offset));
     return true;
 }
 
@@ -215,7 +196,7 @@ void Recorder::fingerUp(const Finger& finger, glm::vec2 p) {
         if (wanted.clicked != pressed) return;  // let go elsewhere: nothing happened
         GameObject& o = engine_.component(pressed)->gameObject();
         if (namedByPath(o) && o.getComponent<Button>().id() == pressed) {
-            line("click " + playtestWord(o.path()));
+            line("click " + playtest::scriptWord(o.path()));
             return;
         }
         // A button its path does not name: the finger presses and lets go of it.

@@ -27,9 +27,6 @@ class GameObject;
 
 namespace truant::app {
 
-// A word of a playtest line: as it is, or in double quotes when it must be.
-std::string playtestWord(const std::string& text);
-
 class Recorder {
 public:
     Recorder(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
@@ -50,8 +47,7 @@ public:
     void fingerMoved(const Finger& finger);
     void fingerUp(const Finger& finger, glm::vec2 point);
 
-    // A setting changed by hand (the inspector): written as a `setting` line when a script
-    // can write its value.
+    // A setting changed by hand (the inspector): written as a `setting` line.
     void settingChanged(const std::string& key);
     // A comment at this frame: something the replay will not do.
     void note(const std::string& text);
@@ -73,7 +69,7 @@ private:
     void line(const std::string& text);
     void flushSteps();
     void flushDrag(const std::string& over);
-    void settingLine(const std::string& key, bool startingValue);
+    void settingLine(const std::string& key);
     void touch(const Finger& finger, glm::vec2 point, const Hit& hit);
     bool moveReplayTo(const Finger& finger, glm::vec2 point, const Release& wanted);
     GameObject* pressedObject(const Hit& hit) const;

@@ -11,6 +11,7 @@ void AudioManager::PlaySound(const Asset<SoundClip>& ac) {
 
 REGISTER_COMPONENT(AudioManager) {
     FIELDS(effectsSource, musicSource, Click, Win, Lose, popUpSound, TaskSound, correct, wrong);
+    OPS(PlaySound);
 }
 
 }  // namespace truant

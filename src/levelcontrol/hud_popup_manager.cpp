@@ -104,8 +104,10 @@ REGISTER_COMPONENT(HUD_PopupManager) {
     FIELDS(HUD, VehicleCanvas, PlayerControls, Minimap, ScoreText, TimeText, SpecialMessage, PauseButton, SitInCar,
            GetOutOfCar, ActionButton, PopCanvas, PausePopup, LevelUpPopup, LevelFailPopup, RateUsPopup, StartOKButton,
            LevelDescptionT, faderPrefab, fader, AM, ObjectiveList, ml, CutSceneSkip);
-    OPS(onShowHUD, onHideHUD, onhideControl, onshowcontrol);
+    OPS(onShowHUD, onHideHUD, onhideControl, onshowcontrol, setObjectiveList);
+    // The text alone first: a button bound to ShowMessage with one argument gets that one.
     op("ShowMessage", static_cast<void (HUD_PopupManager::*)(std::string)>(&HUD_PopupManager::ShowMessage));
+    op("ShowMessage", static_cast<void (HUD_PopupManager::*)(std::string, float)>(&HUD_PopupManager::ShowMessage));
     OPS(HideMessage);
 }
 

@@ -192,8 +192,8 @@ REGISTER_COMPONENT(LevelManager) {
            PlayerCamera, VehiclesCamera, EventCamera, LevelStartCutsceneCamera, MotionCapturingCamera,
            LevelStartCutSceneTime, UseLevelStartCutscene, UseTimer, isTimeTrial, minute, Seconds, ObjectiveCount,
            CurrentObjectiveCount, ObjectiveCompleted, ObjectiveTimer, ObjectiveName, AllDescriptions, des);
-    OPS(TaskCompleted, TaskFailed, Failed, SetPlayerState, ResumeCheckPoint, EndCutscene, GetObjective,
-        SetObjectiveList, SetPlayerStartState, ResetTimer, StartCutscene, StartLevel);
+    OPS(TaskCompleted, TaskFailed, Failed, SetPlayerState, getPlayerState, getLevelNumber, ResumeCheckPoint,
+        EndCutscene, GetObjective, SetObjectiveList, SetPlayerStartState, ResetTimer, StartCutscene, StartLevel);
 }
 
 }  // namespace truant

@@ -54,6 +54,9 @@ REGISTER_RECORD(ObjectiveManager::Objectives) {
     FIELDS(ObjectiveName, ObjectiveDescription, ObjectiveTime, ObjectiveStatus);
 }
 
-REGISTER_COMPONENT(ObjectiveManager) { FIELDS(objectives); }
+REGISTER_COMPONENT(ObjectiveManager) {
+    FIELDS(objectives);
+    OPS(getObjectiveName, getObjectiveDescription, getObjectiveTime, setObjective, getObjectivesCount);
+}
 
 }  // namespace truant

@@ -1,5 +1,8 @@
 #include "apps/playtest_probe.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/physics/rigidbody.h"
@@ -24,6 +27,16 @@ void Probe::update() {
 
 void Probe::Ping() { Log::info("ping"); }
 void Probe::Say(std::string text) { Log::info(text); }
+void Probe::Say(std::string text, int times) {
+    for (int i = 0; i < times; ++i) Log::info(text);
+}
+void Probe::SetNames(const std::vector<std::string>& list, int keep) {
+    names.assign(list.begin(), list.begin() + std::clamp<std::ptrdiff_t>(keep, 0, std::ssize(list)));
+}
+std::string Probe::NameOf(int index) {
+    if (index < 0 || index >= std::ssize(names)) throw std::out_of_range("no name " + std::to_string(index));
+    return names[static_cast<size_t>(index)];
+}
 void Probe::AskAd(int placement) { engine().ads().isRewardedReady(placement); }
 void Probe::Pause() { engine().setTimeScale(0.0); }
 void Probe::CloseCanvas() { canvas->setEnabled(false); }
@@ -51,7 +64,11 @@ REGISTER_COMPONENT(Probe) {
     op("SetState", &Probe::SetState);
     op("Aim", &Probe::Aim);
     op("Ping", &Probe::Ping);
-    op("Say", &Probe::Say);
+    op("Say", static_cast<void (Probe::*)(std::string)>(&Probe::Say));
+    op("Say", static_cast<void (Probe::*)(std::string, int)>(&Probe::Say));
+    op("SetNames", &Probe::SetNames);
+    op("NameOf", &Probe::NameOf);
+    op("Speed", &Probe::Speed);
     op("AskAd", &Probe::AskAd);
     op("Pause", &Probe::Pause);
     op("CloseCanvas", &Probe::CloseCanvas);

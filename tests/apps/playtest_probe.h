@@ -45,6 +45,10 @@ public:
     void Aim(Ref<GameObject> at) { target = at; }
     void Ping();
     void Say(std::string text);
+    void Say(std::string text, int times);                          // logs the text that many times
+    void SetNames(const std::vector<std::string>& list, int keep);  // the first `keep` of the list
+    std::string NameOf(int index);                                  // throws past the names
+    float Speed() const { return speed; }
     void AskAd(int placement);
     void Pause();
     void CloseCanvas();

@@ -95,7 +95,7 @@ key tap back
     EXPECT_EQ(s.commands[5].expect.values[0], "log max");
     EXPECT_EQ(s.commands[6].expect.values, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(s.commands[6].expect.tolerance, 0.5);
-    EXPECT_EQ(s.commands[7].arg, OpArg(std::string("two words")));
+    EXPECT_EQ(s.commands[7].call.args[0].value, OpArg(std::string("two words")));
     EXPECT_EQ(s.commands[8].keyCode, Key::Escape);
     EXPECT_EQ(s.commands[8].line, 10);
 }
@@ -108,18 +108,35 @@ call Logic Probe.SetState 1
 call Logic Probe.Aim none
 call Logic Probe.Aim "HUD/Pop Up"
 call Logic Probe.Ping
+call Logic Probe.Say "two words" 3
+call Logic Probe.SetNames ["x","y"] 1
+expect result Logic Probe.NameOf 0 "Reach the gate"
 )");
     ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
-    ASSERT_EQ(s.commands.size(), 7u);
-    EXPECT_EQ(s.commands[0].arg, OpArg(3LL));
-    EXPECT_EQ(s.commands[1].arg, OpArg(2.5));
-    EXPECT_EQ(s.commands[2].arg, OpArg(true));
-    EXPECT_EQ(s.commands[3].arg, OpArg(1LL));
-    EXPECT_EQ(s.commands[4].arg, OpArg(ObjectId{}));
+    ASSERT_EQ(s.commands.size(), 10u);
+    auto args = [&](size_t i) {
+        std::vector<CallArg> out = s.commands[i].call.args;
+        if (s.commands[i].op == Op::Expect) out = s.commands[i].expect.call.args;
+        return out;
+    };
+    auto value = [](OpArg v) { return std::vector<CallArg>{{std::move(v), std::nullopt}}; };
+    EXPECT_EQ(args(0), value(3LL));
+    EXPECT_EQ(args(1), value(2.5));
+    EXPECT_EQ(args(2), value(true));
+    EXPECT_EQ(args(3), value(1LL));
+    EXPECT_EQ(args(4), value(ObjectId{}));
     // An object is looked up when the call runs: the path waits until then.
-    EXPECT_EQ(s.commands[5].argObject, "HUD/Pop Up");
-    EXPECT_EQ(s.commands[6].arg, OpArg());
-    for (const Command& c : s.commands) EXPECT_EQ(c.opInfo, c.typeInfo->op(c.operation));
+    EXPECT_EQ(args(5), (std::vector<CallArg>{{OpArg(), "HUD/Pop Up"}}));
+    EXPECT_EQ(args(6), std::vector<CallArg>{});
+    EXPECT_EQ(args(7), (std::vector<CallArg>{{std::string("two words"), std::nullopt}, {3LL, std::nullopt}}));
+    EXPECT_EQ(args(8), (std::vector<CallArg>{{ArgValue(R"(["x","y"])"), std::nullopt}, {1LL, std::nullopt}}));
+    EXPECT_EQ(args(9), value(0LL));
+    EXPECT_EQ(s.commands[9].expect.values, std::vector<std::string>{"Reach the gate"});
+    // Each names the operation of that name that takes as many arguments.
+    for (const Command& c : s.commands) {
+        const OperationCall& call = c.op == Op::Expect ? c.expect.call : c.call;
+        EXPECT_EQ(call.opInfo, call.typeInfo->op(call.operation, call.args.size()));
+    }
 }
 
 TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
@@ -144,8 +161,19 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"dt 0", 1, "dt: the frame time must be more than 0"},
         {"dt 1e300", 1, "dt: the frame time must be at most 3600 seconds"},
         {"dt 1e-7", 1, "dt: the frame time must be at least 0.000001 seconds"},
-        {"setting key maybe", 1, R"(setting: the value must be a whole number or absent, not "maybe")"},
-        {"setting key 99999999999", 1, R"(setting: the value must be a whole number or absent, not "99999999999")"},
+        {"setting key maybe", 1,
+         R"(setting: the value must be a whole number, a number, a quoted string, absent, or raw and JSON, not "maybe")"},
+        {"setting key 99999999999999999999", 1,
+         "setting: 99999999999999999999 is beyond the store's whole numbers (write it as raw 99999999999999999999 "
+         "to store it as it is)"},
+        {"setting key", 1,
+         "setting: the value (a whole number, a number, a quoted string, absent, or raw and JSON) is missing"},
+        {"setting key raw", 1, "setting: raw needs the value as JSON"},
+        {"setting key raw {x", 1, R"(setting: raw needs the value as JSON (quoted if it has spaces), not "{x")"},
+        {"setting key 1 2", 1, R"(setting: unexpected "2" at the end)"},
+        {"setting key raw 1 2", 1, R"(setting: unexpected "2" at the end)"},
+        {"pointer lock", 1, R"(pointer: the word after pointer must be release, not "lock")"},
+        {"pointer", 1, "pointer: the word after pointer is missing"},
         {"ads ready 1 perhaps", 1, R"(ads: the answer must be yes|no, not "perhaps")"},
         {"ads 1 yes", 1, R"(ads: the word after ads must be ready, not "1")"},
         {"ad seen", 1, R"(ad: the word after ad must be watched, not "seen")"},
@@ -166,6 +194,30 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"call Box Probe.SetFlag yes", 1, R"(call: Probe.SetFlag takes true or false, not "yes")"},
         {"call Box Probe.SetState bussy", 1,
          R"(call: Probe.SetState takes a ProbeState, not "bussy" (did you mean "busy"?))"},
+        {"call Box Probe.SetState 7", 1, "call: Probe.SetState expects ProbeState, got the integer 7"},
+        {"call Box Probe.Hit 99999999999", 1,
+         "call: Probe.Hit expects an integer from -2147483648 to 2147483647, got the integer 99999999999"},
+        {"call", 1, "call: the object path is missing"},
+        {"call Box", 1, "call: TYPE.OPERATION is missing"},
+        {"call Box Probe.Say", 1, "call: Probe.Say takes 1 argument (string) or 2 arguments (string, int), not 0"},
+        {"call Box Probe.Say a 1 2", 1,
+         "call: Probe.Say takes 1 argument (string) or 2 arguments (string, int), not 3"},
+        {"call Box Probe.Say a x", 1, R"(call: Probe.Say's argument 2 takes a whole number, not "x")"},
+        {"call Box Probe.SetNames 0", 1, "call: Probe.SetNames takes 2 arguments (array of string, int), not 1"},
+        {"call Box Probe.SetNames [a] 0", 1,
+         R"(call: Probe.SetNames's argument 1 takes JSON (array of string), not "[a]")"},
+        {"call Box Probe.SetNames [1] 0", 1,
+         "call: Probe.SetNames's argument 1 expects a value of array of string, got the value [1] "
+         "(/0: expected a string, found an integer)"},
+        {"expect result Box", 1, "expect result: TYPE.OPERATION is missing"},
+        {"expect result Box Probe.Ping x", 1, "expect result: Probe.Ping returns nothing"},
+        {"expect result Box Probe.NamOf 0 x", 1,
+         R"(expect result: Probe has no operation "NamOf" (did you mean "NameOf"?))"},
+        {"expect result Box Probe.NameOf 1", 1,
+         "expect result: the value is missing (Probe.NameOf takes 1 argument (int), then the value)"},
+        {"expect result Box Probe.NameOf x b", 1, R"(expect result: Probe.NameOf takes a whole number, not "x")"},
+        {"expect result Box Probe.Speed ~x", 1,
+         R"(expect result: the tolerance must be ~ and a number that is not negative, not "~x")"},
         {"expect", 1, "expect: what to expect is missing"},
         {"expect enabled Box Canvs", 1, R"(expect enabled: unknown component type "Canvs" (did you mean "Canvas"?))"},
         {"expect field Box Probe.sped 1", 1, R"(expect field: Probe has no field "sped" (did you mean "speed"?))"},
@@ -176,7 +228,10 @@ TEST(PlaytestParse, BadScriptsNameTheLineAndTheFault) {
         {"expect seen log", 1, R"(expect seen: the event must be in double quotes, as in "log started")"},
         {"expect count \"x\" -1", 1, "expect count: the count must not be negative"},
         {"expect count \"x\"", 1, "expect count: the count is missing"},
-        {"expect setting key many", 1, R"(expect setting: the value must be a whole number or absent, not "many")"},
+        {"expect setting key many", 1,
+         R"(expect setting: the value must be a whole number, a number, a quoted string, absent, or raw and JSON, not "many")"},
+        {"expect setting key 3 ~0.1", 1,
+         "expect setting: a tolerance is for a number (written with a point, as in 0.5)"},
         {"expect timescale slow", 1, R"(expect timescale: the time scale must be a number, not "slow")"},
         {"expect hidden X Y", 1, R"(expect hidden: unexpected "Y" at the end)"},
         {"expect text X \"open", 1, "a string is not closed (a \" is missing)"},
@@ -326,11 +381,38 @@ expect count "log ping" 1)",
             {"move, turn and the world position", R"(
 move Box 1 2 3
 expect position Box 1 2 3
+expect rotation Box 360 0 -360
 turn Box 0 90 0
 expect position Box/Arm 2 2 3 ~0.001
 expect rotation Box 0 90 0
+expect rotation Box 0 -270 0
 expect rotation Box 180 270 180
 expect rotation Box 0 92 0 ~2.5)",
+             0, ""},
+            {"gone: a path that names no object", R"(
+expect gone Nowhere
+expect gone UI/Strat
+expect gone Box/Arm/Hand)",
+             0, ""},
+            {"several arguments, each by its parameter's type; an overload by their count", R"(
+call Logic Probe.Say "one two" 2
+expect count "log one two" 2
+call Logic Probe.Say solo
+expect count "log solo" 1
+call Logic Probe.SetNames ["x","y","z"] 2
+expect field Logic Probe.names ["x","y"])",
+             0, ""},
+            {"what an operation returns", R"(
+expect result Logic Probe.NameOf 1 b
+expect result Logic Probe.Speed 1.5
+expect result Logic Probe.Speed 1.4 ~0.2
+call Logic Probe.SetNames "[\"Reach the gate\"]" 1
+expect result Logic Probe.NameOf 0 "Reach the gate"
+until result Logic Probe.NameOf 0 "Reach the gate" max 0)",
+             0, ""},
+            {"the device ends the pointer lock", R"(
+pointer release
+expect seen "cursor released")",
              0, ""},
             {"velocity moves the object each physics step until set to zero", R"(
 velocity Box 0 0 2
@@ -357,6 +439,30 @@ setting level 4
 expect setting level 4
 setting level absent
 expect setting level absent)",
+             0, ""},
+            {"settings of every kind, read back the ways they are written", R"(
+setting big 99999999999
+expect setting big 99999999999
+expect setting big raw 99999999999
+setting volume 0.5
+expect setting volume 0.5
+expect setting volume 0.50001 ~0.001
+expect setting volume raw 0.5
+setting whole 2.0
+expect setting whole 2
+expect setting whole raw 2.0
+setting page "https://example.org/a b"
+expect setting page "https://example.org/a b"
+setting number "7"
+expect setting number "7"
+setting odd raw [1,true]
+expect setting odd raw [1,true]
+setting spaced raw "{\"a\": null}"
+expect setting spaced raw {"a":null}
+setting text raw "\"x\""
+expect setting text "x"
+setting endless raw {"float":"inf"}
+expect setting endless raw {"float":"inf"})",
              0, ""},
             {"the advertising stand-in", R"(
 ads ready 2 yes
@@ -475,6 +581,28 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
             {"setting", "expect setting level 2", 1, R"(expected setting "level" 2, found absent)"},
             {"setting absent", "setting level 5\nexpect setting level absent", 2,
              R"(expected setting "level" absent, found 5)"},
+            {"setting, a string", "setting page \"y\"\nexpect setting page \"x\"", 2,
+             R"(expected setting "page" "x", found the string "y")"},
+            {"setting, a string for a whole number", "setting page \"7\"\nexpect setting page 7", 2,
+             R"(expected setting "page" 7, found the string "7")"},
+            {"setting, a number", "setting v 0.5\nexpect setting v 0.6", 2,
+             R"(expected setting "v" 0.6 (within 1e-04), found the number 0.5)"},
+            {"setting, a whole number for a number", "setting v 0.5\nexpect setting v 1", 2,
+             R"(expected setting "v" 1, found the number 0.5)"},
+            {"setting, raw", "setting odd raw [1]\nexpect setting odd raw [2]", 2,
+             R"(expected setting "odd" raw [2], found raw [1])"},
+            {"gone", "expect gone UI/Start", 1, R"(expected no object at "UI/Start", found one)"},
+            {"rotation, half a turn off", "turn Box 0 180 0\nexpect rotation Box 0 0 360", 2,
+             R"(expected "Box" turned (0, 0, 360) (within 0.01), found (0, 180, 0) (180 degrees apart))"},
+            {"result", "expect result Logic Probe.NameOf 1 a", 1,
+             R"(expected Probe.NameOf 1 on "Logic" to give a, found "b")"},
+            {"result, a number", "expect result Logic Probe.Speed 2", 1,
+             R"(expected Probe.Speed on "Logic" to give 2 (within 1e-04), found 1.5)"},
+            {"result, the operation fails", "expect result Logic Probe.NameOf 5 a", 1,
+             R"(expected Probe.NameOf 5 on "Logic" to give a, found that it stopped with an error: no name 5)"},
+            {"result, no component", "expect result Box Probe.NameOf 0 a", 1, R"("Box" has no Probe component)"},
+            {"until a result", "until result Logic Probe.NameOf 0 b max 0.1", 1,
+             R"(gave up after 0.1 s: expected Probe.NameOf 0 on "Logic" to give b, found "a")"},
             {"tag", "expect tag Box Player", 1, R"(expected tag "Player" on "Box", found "Untagged")"},
             {"position", "expect position Box 0 0 1", 1,
              R"(expected "Box" at (0, 0, 1) (within 1e-04), found (0, 0, 0))"},

@@ -4,6 +4,7 @@
 // recording that meets a scene changed since fails on its line.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "apps/pointer_scene.h"
@@ -14,6 +15,7 @@
 #include "platform/vehicle/vehicle_pedal.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"
+#include "truant/playtest_settings.h"
 #include "truant/recorder.h"
 
 namespace truant::app {
@@ -203,6 +205,35 @@ TEST_F(Recording, AnObjectRenamedSinceFailsOnItsLine) {
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.line, lineOf(script, "click Canvas/Go"));
     EXPECT_EQ(o.message, "no object at \"Canvas/Go\": \"Canvas\" has no child \"Go\" (did you mean \"Goo\"?)");
+}
+
+TEST(RecordedSettings, EveryValueTheStoreHoldsIsALineThatWritesItBack) {
+    Log::setEchoToStderr(false);
+    Engine engine;
+    Settings& held = engine.settings();
+    held.setInt("openlevel", 4);
+    held.setJson("big", 99999999999LL);
+    held.setJson("volume", 0.5);
+    held.setJson("whole", 2.0);
+    held.setJson("far", std::numeric_limits<double>::infinity());
+    held.setString("page", "https://example.org/a b \"q\" \\");
+    held.setString("digits", "7");
+    held.setString("note", "two\nlines");
+    held.setJson("flag", true);
+    held.setJson("list", json::array({1, "two"}));
+    std::stringstream script;
+    Recorder recorder(engine, script);
+    recorder.start("Menu", kFrame, 1);
+    recorder.finish();
+    EXPECT_NE(script.str().find("setting volume 0.5\n"), std::string::npos) << script.str();
+    EXPECT_NE(script.str().find("setting digits \"7\"\n"), std::string::npos) << script.str();
+
+    playtest::Script parsed = playtest::parse(script.str());
+    ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].message << "\n" << script.str();
+    Settings replayed;
+    for (const playtest::Command& c : parsed.commands)
+        if (c.op == playtest::Op::Setting) playtest::writeSetting(replayed, c.key, c.stored);
+    EXPECT_EQ(replayed.values(), held.values()) << script.str();
 }
 
 }  // namespace

@@ -81,14 +81,18 @@ TEST_F(ShareTest, EachPressSendsOnePlainSendIntentWithSubjectAndAddress) {
         EXPECT_EQ(intent.extras, (Extras{{"android.intent.extra.SUBJECT", "Hi Guys Download This Game At"},
                                          {"android.intent.extra.TEXT", kDefaultStorePage}}));
     }
-    EXPECT_EQ(trace.count(std::string("share \"Hi Guys Download This Game At\" \"") + kDefaultStorePage + "\""), 2);
+    EXPECT_EQ(trace.count(std::string(R"(share "android.intent.action.SEND" "text/plain" )") +
+                          R"("Hi Guys Download This Game At" ")" + kDefaultStorePage + "\""),
+              2);
     EXPECT_EQ(android::standIn().liveReferences(), 0u);  // every reference went back
 }
 
 TEST_F(ShareTest, TheTextIsTheStorePageSetting) {
     engine.settings().setString("store_page", "https://example.org/truant");
     tap();
-    EXPECT_EQ(trace.count("share \"Hi Guys Download This Game At\" \"https://example.org/truant\""), 1);
+    EXPECT_EQ(trace.count(R"(share "android.intent.action.SEND" "text/plain" "Hi Guys Download This Game At" )"
+                          R"("https://example.org/truant")"),
+              1);
 }
 
 TEST_F(ShareTest, ADeviceBridgeSeesTheStepsInOrder) {

@@ -3,11 +3,7 @@
 #include "levelcontrol/enter_exit_car.h"
 #include "levelcontrol/enter_exit_player.h"
 #include "levelcontrol/spine_scene.h"
-#include "platform/character/character_motor.h"
-#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/render/camera.h"
-#include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace truant::testing {
@@ -20,42 +16,16 @@ protected:
         bool sitInButton = true;
     };
 
-    void loadWorld(World w, Options o = {}) {
-        o.extra = [this, w](SceneBuilder& b) {
-            GameObject& ground = b.root("Ground");
-            ground.transform().setPosition({0, -0.5f, 0});
-            ground.addComponent<BoxCollider>().size = {100, 1, 100};
-
-            GameObject& car = *vehicle;
-            car.addComponent<Rigidbody>().mass = 1000.0f;
-            auto& box = car.addComponent<BoxCollider>();
-            box.center = {0, 0.9f, 0};
-            box.size = {1.8f, 1.0f, 4.2f};
-            if (w.controller) car.addComponent<VehicleController>();
-            auto& enterExit = car.addComponent<EnterExitCar>();
-            b.child(car, "Body");
-            GameObject& driver = b.child(car, "Driver");
-            driver.setActive(false);
-            enterExit.Driver = Ref<GameObject>(driver);
-            enterExitCar = Ref<EnterExitCar>(enterExit);
-
-            GameObject& rig = b.root("VehicleCameraRig");
-            rig.addComponent<VehicleCamera>();
-            b.child(rig, "Camera").addComponent<Camera>();
-            lm().VehiclesCamera = Ref<GameObject>(rig);
-
-            GameObject& body = *player;
-            auto& capsule = body.addComponent<CapsuleCollider>();
-            capsule.center = {0, 0.9f, 0};
-            capsule.radius = 0.4f;
-            capsule.height = 1.8f;
-            body.addComponent<CharacterMotor>();
-            auto& seat = body.addComponent<EnterExitPlayer>();
-            seat.playerType = PlayerType::TPS;
-            enterExitPlayer = Ref<EnterExitPlayer>(seat);
-            if (!w.sitInButton) hud().SitInCar.reset();
+    // The level's own vehicle and player, with a part of them taken away.
+    void loadWorld(World w) {
+        Options o;
+        o.variant = [w](nlohmann::json& v) {
+            if (!w.controller) v["overrides"]["PlayerVehicle"]["removeComponents"] = {"VehicleController"};
+            if (!w.sitInButton) fieldsOf(v, "GameManager", "HUD_PopupManager")["SitInCar"] = nullptr;
         };
         load(o);
+        enterExitCar = Ref<EnterExitCar>(vehicle->getComponent<EnterExitCar>());
+        enterExitPlayer = Ref<EnterExitPlayer>(player->getComponent<EnterExitPlayer>());
     }
 
     // Beside the vehicle (at the vehicle start, facing +z), looking at its left side.
@@ -77,9 +47,9 @@ TEST_F(EnterExitTest, AVehicleWithoutAControllerStopsEachStepWithALine) {
     log.clear();
     press(Key::F);
     step();
-    EXPECT_TRUE(log.contains("VehicleController on or above \"Vehicle\" (the vehicle to enter)")) << log.dump();
+    EXPECT_TRUE(log.contains("VehicleController on or above \"PlayerVehicle\" (the vehicle to enter)")) << log.dump();
     EXPECT_TRUE(
-        log.contains("Missing reference in EnterExitCar on \"Vehicle\" (per frame): field carController "
+        log.contains("Missing reference in EnterExitCar on \"PlayerVehicle\" (per frame): field carController "
                      "(VehicleController) is empty"))
         << log.dump();
     EXPECT_EQ(lm().PlayerCurrentState, PlayerState::onFoot);

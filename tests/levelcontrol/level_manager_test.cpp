@@ -244,6 +244,7 @@ TEST_F(LevelManagerTest, MissingReferencesStopTheirStepAndKeepWhatWasDone) {
 TEST_F(LevelManagerTest, VehicleStartMovesTheVehicleAndStopsWithoutTheVehicleLogic) {
     Options o;
     o.startState = PlayerState::onRide;
+    o.seatLogic = false;
     load(o);
     step();
     EXPECT_EQ(vehicle->transform().position(), glm::vec3(10, 0, 5));  // the player's start pose

@@ -1,184 +1,132 @@
 #include "levelcontrol/spine_scene.h"
 
-#include "platform/services/native_ad_view.h"
-#include "platform/services/screen_fader.h"
+#include "platform/scene/scene_files.h"
 
 namespace truant::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssets = fs::path(TRUANT_SOURCE_DIR) / "assets";
+
+// The variant's file, then the test's own objects, built into one scene.
+class VariantJob : public SceneBuildJob {
+public:
+    VariantJob(std::unique_ptr<SceneBuildJob> file, std::function<void(SceneBuilder&)> extra)
+        : file_(std::move(file)), extra_(std::move(extra)) {}
+    bool step(Engine& engine) override {
+        if (!file_->step(engine)) return false;
+        errors_ = file_->errors();
+        if (file_->failed()) return true;
+        roots_ = file_->takeRoots();
+        if (extra_) {
+            SceneBuilder b(engine);
+            extra_(b);
+            roots_.insert(roots_.end(), b.roots.begin(), b.roots.end());
+        }
+        return true;
+    }
+    float progress() const override { return file_->progress(); }
+    bool failed() const override { return file_->failed(); }
+    std::vector<ObjectId> takeRoots() override { return std::exchange(roots_, {}); }
+    std::vector<AssetId> takeAssets() override { return file_->takeAssets(); }
+    void discard(Engine& engine) override {
+        for (ObjectId root : std::exchange(roots_, {}))
+            if (GameObject* o = engine.object(root)) engine.destroyDetached(*o);
+        file_->discard(engine);
+    }
+
+private:
+    std::unique_ptr<SceneBuildJob> file_;
+    std::function<void(SceneBuilder&)> extra_;
+    std::vector<ObjectId> roots_;
+};
+
+template <class T>
+Ref<T> componentAt(Engine& engine, const std::string& path) {
+    GameObject* o = engine.findByPath(path);
+    return o ? Ref<T>(o->getComponent<T>()) : Ref<T>();
+}
+
+Ref<GameObject> objectAt(Engine& engine, const std::string& path) { return Ref<GameObject>(engine.findByPath(path)); }
+
+}  // namespace
 
 SpineTest::SpineTest() {
     traceConnection_ = engine.onTrace().connect(
         [this](uint64_t, double time, const std::string& event) { trace_.emplace_back(time, event); });
+    engine.assets().setFolder(kAssets);
+    EXPECT_EQ(scenefiles::loadLibrary(engine, kAssets / "library.json"), std::vector<std::string>{});
 }
 
-namespace {
-template <class T>
-T& canvasChild(SceneBuilder& b, GameObject& parent, const std::string& name) {
-    return b.child(parent, name).addComponent<T>();
+nlohmann::json& SpineTest::fieldsOf(nlohmann::json& variant, const std::string& path, const std::string& type) {
+    return variant["overrides"][path]["components"][type]["fields"];
 }
-}  // namespace
+
+nlohmann::json SpineTest::variantOf(const Options& opt) {
+    nlohmann::json v = {{"name", "spine"}, {"inherits", "spine.json"}};
+    nlohmann::json& o = v["overrides"];
+
+    nlohmann::json& level = fieldsOf(v, "LevelManager", "LevelManager");
+    level["LevelDescription"] = "Get to school before the bell";
+    level["PlayerStartState"] = opt.startState == PlayerState::onRide ? "onRide" : "onFoot";
+    level["UseLevelStartCutscene"] = opt.cutscene;
+    level["LevelStartCutSceneTime"] = opt.cutsceneTime;
+    level["isTimeTrial"] = opt.timed;
+    nlohmann::json table = nlohmann::json::array();
+    for (const auto& objective : opt.objectives)
+        table.push_back({{"ObjectiveName", objective.ObjectiveName},
+                         {"ObjectiveDescription", objective.ObjectiveDescription},
+                         {"ObjectiveTime", objective.ObjectiveTime}});
+    fieldsOf(v, "ObjectiveManager", "ObjectiveManager")["objectives"] = table;
+
+    // Start poses clear of the level's other objects, with round numbers to compare.
+    o["PlayerStart"]["position"] = {10, 0, 5};
+    o["PlayerStart"]["rotation"] = {0, 90, 0};
+    o["VehicleStart"]["position"] = {-4, 0, 8};
+    o["VehicleStart"]["rotation"] = {0, 0, 0};
+
+    if (opt.cutsceneComponent)
+        fieldsOf(v, "LevelStartCutsceneCamera", "LevelStartCutscene")["IsSkipAble"] = opt.skippable;
+    else
+        o["LevelStartCutsceneCamera"]["removeComponents"] = {"LevelStartCutscene"};
+    if (!opt.minimapComponent) o["UI/HUD/Minimap"]["removeComponents"] = {"Minimap"};
+    if (!opt.joystick) {
+        o["UI/PlayerControls/JoystickArea/Knob"]["removeComponents"] = {"Joystick"};
+        fieldsOf(v, "Player", "CharacterMotor")["joystick"] = nullptr;
+    }
+    if (!opt.seatLogic) o["Player"]["removeComponents"] = {"EnterExitPlayer"};
+    if (opt.sceneFader) o["UI"]["children"] = {{{"name", "SceneFader"}, {"components", {{{"type", "ScreenFader"}}}}}};
+    if (opt.variant) opt.variant(v);
+    return v;
+}
 
 void SpineTest::load(const Options& opt) {
     engine.settings().setInt("key", opt.chosenLevel);
     engine.settings().setInt("openlevel", opt.openLevel);
-    AssetLibrary& assets = engine.assets();
-    for (const char* clip : {"click", "win", "lose", "popup", "task"}) {
-        auto sound = std::make_unique<SoundClip>();
-        sound->file = std::string(clip) + ".ogg";
-        assets.addShared(clip, std::move(sound));
-    }
-    GameObject& faderPrototype = engine.createDetached("SquaredFader");
-    faderPrototype.addComponent<ScreenFader>();
-    auto faderTemplate = std::make_unique<TemplateAsset>();
-    faderTemplate->prototype = faderPrototype.id();
-    AssetId faderAsset = assets.addShared("SquaredFaderTemplate", std::move(faderTemplate));
-
-    loadScene("spine", [&, opt, faderAsset](SceneBuilder& b) {
-        // ---- the HUD ----
-        GameObject& ui = b.root("UI");
-        auto& hudCanvas = canvasChild<Canvas>(b, ui, "HUD");
-        auto& vehicleCanvas = canvasChild<Canvas>(b, ui, "VehicleCanvas");
-        auto& controls = canvasChild<Canvas>(b, ui, "PlayerControls");
-        for (int i = 0; i < 3; ++i) b.child(controls.gameObject(), "Control" + std::to_string(i));
-        GameObject& stickArea = b.child(controls.gameObject(), "JoystickArea");
-        b.child(stickArea, "Background");
-        GameObject& knob = b.child(stickArea, "Knob");
-        if (opt.joystick) joystickRef = knob.addComponent<Joystick>();
-        GameObject& map = b.child(hudCanvas.gameObject(), "Minimap");
-        if (opt.minimapComponent) minimap = map.addComponent<Minimap>();
-        GameObject& timerPanel = b.child(hudCanvas.gameObject(), "TimerPanel");
-        auto& timeText = canvasChild<Text>(b, timerPanel, "TimeText");
-        auto& scoreText = canvasChild<Text>(b, hudCanvas.gameObject(), "ScoreText");
-        auto& message = canvasChild<Text>(b, hudCanvas.gameObject(), "SpecialMessage");
-        message.gameObject().setActive(false);
-        auto& pause = canvasChild<Button>(b, hudCanvas.gameObject(), "PauseButton");
-        auto& sitIn = canvasChild<Button>(b, hudCanvas.gameObject(), "SitInCar");
-        auto& getOut = canvasChild<Button>(b, vehicleCanvas.gameObject(), "GetOutOfCar");
-        auto& action = canvasChild<Button>(b, hudCanvas.gameObject(), "ActionButton");
-        auto& objectives = canvasChild<Dropdown>(b, hudCanvas.gameObject(), "ObjectiveList");
-        objectives.templateObject = b.child(objectives.gameObject(), "Template");
-        objectives.captionText = b.child(objectives.gameObject(), "Label").addComponent<Text>();
-        auto& popCanvas = canvasChild<Canvas>(b, ui, "PopCanvas");
-        GameObject& pausePopup = b.child(popCanvas.gameObject(), "PausePopup");
-        GameObject& levelUp = b.child(popCanvas.gameObject(), "LevelUpPopup");
-        GameObject& levelFail = b.child(popCanvas.gameObject(), "LevelFailPopup");
-        GameObject& rateUs = b.child(popCanvas.gameObject(), "RateUsPopup");
-        GameObject& native = b.child(popCanvas.gameObject(), "NativeAd");
-        native.addComponent<NativeAdView>();
-        for (GameObject* o : {&pausePopup, &levelUp, &levelFail, &rateUs, &native}) o->setActive(false);
-        auto& startOK = canvasChild<Button>(b, popCanvas.gameObject(), "StartOKButton");
-        startOK.gameObject().setActive(false);
-        auto& description = canvasChild<Text>(b, popCanvas.gameObject(), "LevelDescptionT");
-        description.gameObject().setActive(false);
-        auto& cutsceneCanvas = canvasChild<Canvas>(b, ui, "CutsceneCanvas");
-        auto& skip = canvasChild<Button>(b, cutsceneCanvas.gameObject(), "CutSceneSkip");
-        skip.gameObject().setActive(false);
-        popCanvas.setEnabled(false);
-        if (opt.sceneFader) b.child(ui, "SceneFader").addComponent<ScreenFader>();
-
-        // ---- the managers ----
-        GameObject& gmObject = b.root("GameManager");
-        gmObject.setTag("GameManager");
-        GameManager& game = gmObject.addComponent<GameManager>();
-        HUD_PopupManager& h = gmObject.addComponent<HUD_PopupManager>();
-        GameObject& lmObject = b.root("LevelManager");
-        lmObject.setTag("LevelManager");
-        LevelManager& level = lmObject.addComponent<LevelManager>();
-        GameObject& omObject = b.root("ObjectiveManager");
-        ObjectiveManager& table = omObject.addComponent<ObjectiveManager>();
-        table.objectives = opt.objectives;
-        GameObject& amObject = b.root("AudioManager");
-        AudioManager& audio = amObject.addComponent<AudioManager>();
-        audio.effectsSource = b.child(amObject, "Effects").addComponent<AudioSource>();
-        audio.musicSource = b.child(amObject, "Music").addComponent<AudioSource>();
-        audio.Click = assets.find("click");
-        audio.Win = assets.find("win");
-        audio.Lose = assets.find("lose");
-        audio.popUpSound = assets.find("popup");
-        audio.TaskSound = assets.find("task");
-
-        // ---- the world ----
-        GameObject& playerObject = b.root("Player");
-        playerObject.setTag("Player");
-        playerObject.addComponent<Animator>();
-        GameObject& vehicleObject = b.root("Vehicle");
-        vehicleObject.setTag("PlayerVehicle");
-        GameObject& start = b.root("PlayerStart");
-        start.transform().setPosition({10, 0, 5});
-        start.transform().setEulerAngles({0, 90, 0});
-        GameObject& vStart = b.root("VehicleStart");
-        vStart.transform().setPosition({-4, 0, 8});
-        GameObject& rig = b.root("PlayerCameraRig");
-        GameObject& lens = b.child(rig, "Lens");
-        lens.addComponent<Camera>();
-        GameObject& endCamera = b.root("EventCamera");
-        endCamera.setActive(false);
-        GameObject& cutCamera = b.root("CutsceneCamera");
-        if (opt.cutsceneComponent) cutCamera.addComponent<LevelStartCutscene>().IsSkipAble = opt.skippable;
-        cutCamera.setActive(false);
-
-        // ---- the wiring ----
-        h.HUD = hudCanvas;
-        h.VehicleCanvas = vehicleCanvas;
-        h.PlayerControls = controls;
-        h.Minimap = map;
-        h.ScoreText = scoreText;
-        h.TimeText = timeText;
-        h.SpecialMessage = message;
-        h.PauseButton = pause;
-        h.SitInCar = sitIn;
-        h.GetOutOfCar = getOut;
-        h.ActionButton = action;
-        h.PopCanvas = popCanvas;
-        h.PausePopup = pausePopup;
-        h.LevelUpPopup = levelUp;
-        h.LevelFailPopup = levelFail;
-        h.RateUsPopup = rateUs;
-        h.StartOKButton = startOK;
-        h.LevelDescptionT = description;
-        h.faderPrefab = faderAsset;
-        h.AM = audio;
-        h.ObjectiveList = objectives;
-        h.CutSceneSkip = skip;
-        startOK.onClick.addPersistent(game.id(), "StartOK");
-        pause.onClick.addPersistent(game.id(), "OnPause");
-
-        game.hudPopupManager = h;
-        game.AudioManager = audio;
-        game.ntaive = native;
-
-        level.LevelDescription = "Get to school before the bell";
-        level.gameManager = game;
-        level.objectiveManager = table;
-        level.hudPopupManager = h;
-        level.AudioManager = audio;
-        level.Player = playerObject;
-        level.Playervehicle = vehicleObject;
-        level.PlayerStartState = opt.startState;
-        level.MovePlayerToTransform = true;
-        level.PlayerInitialPosition = start.transform();
-        level.MoveVehicleToTransform = true;
-        level.VehicleInitialPosition = vStart.transform();
-        level.PlayerCamera = rig;
-        level.EventCamera = endCamera;
-        level.LevelStartCutsceneCamera = cutCamera;
-        level.LevelStartCutSceneTime = opt.cutsceneTime;
-        level.UseLevelStartCutscene = opt.cutscene;
-        level.isTimeTrial = opt.timed;
-
-        levelManager = level;
-        gameManager = game;
-        hudManager = h;
-        objectiveManager = table;
-        player = playerObject;
-        vehicle = vehicleObject;
-        eventCamera = endCamera;
-        cutsceneCamera = cutCamera;
-        ntaive = native;
-        playerStart = start;
-        vehicleStart = vStart;
-        playerCamera = rig;
-        if (opt.extra) opt.extra(b);
+    // Named as a file beside spine.json, which it inherits; it is never written to disk.
+    std::string file = (kAssets / "scenes" / "spine_test_variant.json").string();
+    std::string text = variantOf(opt).dump(1);
+    engine.scenes().registerScene("spine", [file, text, extra = opt.extra] {
+        return std::make_unique<VariantJob>(scenefiles::makeTextJob(file, text), extra);
     });
+    ASSERT_TRUE(engine.scenes().loadNow("spine")) << log.dump();
+
+    levelManager = componentAt<LevelManager>(engine, "LevelManager");
+    gameManager = componentAt<GameManager>(engine, "GameManager");
+    hudManager = componentAt<HUD_PopupManager>(engine, "GameManager");
+    objectiveManager = componentAt<ObjectiveManager>(engine, "ObjectiveManager");
+    joystickRef = componentAt<Joystick>(engine, "UI/PlayerControls/JoystickArea/Knob");
+    minimap = componentAt<Minimap>(engine, "UI/HUD/Minimap");
+    player = objectAt(engine, "Player");
+    vehicle = objectAt(engine, "PlayerVehicle");
+    eventCamera = objectAt(engine, "EventCamera");
+    cutsceneCamera = objectAt(engine, "LevelStartCutsceneCamera");
+    ntaive = objectAt(engine, "UI/PopCanvas/NativeAd");
+    playerStart = objectAt(engine, "PlayerStart");
+    vehicleStart = objectAt(engine, "VehicleStart");
+    playerCamera = objectAt(engine, "PlayerCameraRig");
 }
 
 void SpineTest::startPlaying() {

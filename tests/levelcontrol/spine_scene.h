@@ -1,8 +1,10 @@
 #pragma once
-// A small level scene built in code, with everything the level spine reaches: the
-// manager objects, the HUD with its canvases and popups, the fader template, the player,
-// the vehicle and the cameras. Tests change the options before load().
+// The spine level of assets/scenes/spine.json, loaded as a variant of it: the options
+// below become its overrides (the objective table, timer and cutscene settings, start
+// poses a test can reach, components taken out), and tests may add objects of their own
+// after it. Tests change the options before load().
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,19 +37,27 @@ protected:
         bool cutsceneComponent = true;  // the LevelStartCutscene on the cutscene camera
         bool minimapComponent = true;
         bool joystick = true;
+        bool seatLogic = true;    // the player's EnterExitPlayer
         bool sceneFader = false;  // a ScreenFader already in the scene
         int chosenLevel = 2;
         int openLevel = 2;
-        std::function<void(SceneBuilder&)> extra;  // more objects, after the standard ones
+        // More overrides of the variant ({"name", "inherits", "overrides", "remove"}).
+        std::function<void(nlohmann::json&)> variant;
+        std::function<void(SceneBuilder&)> extra;  // more objects, after the level's
     };
 
     SpineTest();
 
-    // Builds the scene "spine" and loads it; the first frame has not run yet.
+    // Loads the variant as the scene "spine"; the first frame has not run yet.
     void load(const Options& options);
     void load() { load(Options{}); }
     // Runs up to the start-OK button of a level without cutscene and presses it.
     void startPlaying();
+
+    // The variant of spine.json the options make.
+    static nlohmann::json variantOf(const Options& options);
+    // The fields a variant's override sets on the first component `type` of the object at `path`.
+    static nlohmann::json& fieldsOf(nlohmann::json& variant, const std::string& path, const std::string& type);
 
     // Trace events other than log lines (the log capture has those).
     std::vector<std::string> events() const;

@@ -32,19 +32,21 @@ protected:
         engine.settings().open(data_);
         fs::path assets = fs::path(TRUANT_SOURCE_DIR) / "assets";
         EXPECT_TRUE(app::prepareGame(engine, assets).empty());
-        // A blue panel in the middle of the screen, clear of the inspector's windows.
-        fs::path file = data_ / "inspect.json";
-        std::ofstream(file) << R"({"name": "Inspect", "objects": [
-            {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-              {"name": "Panel", "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [780, 330], "size": [360, 420]},
-               "components": [{"type": "Image", "fields": {"color": [0, 0, 255, 255]}}]}]}]})";
-        std::string name;
-        EXPECT_TRUE(scenefiles::registerSceneFile(engine, file, &name).empty());
+        // A blue panel in the middle of the screen, clear of the inspector's windows, placed
+        // from a template of the file.
+        file_ = data_ / "inspect.json";
+        std::ofstream(file_) << R"({"name": "Inspect",
+          "assets": {"panel": {"kind": "template", "object": {"name": "Panel",
+            "rect": {"anchor": [0, 0], "pivot": [0, 0], "position": [780, 330], "size": [360, 420]},
+            "components": [{"type": "Image", "fields": {"color": [0, 0, 255, 255]}}]}}},
+          "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"place": "panel", "id": "panel"}]}]})";
+        EXPECT_TRUE(scenefiles::registerSceneFile(engine, file_, &scene_).empty());
         WindowOptions o;
         o.assets = assets;
         o.inspector = true;
         window_ = std::make_unique<GameWindow>(engine, o);
-        EXPECT_TRUE(engine.scenes().loadNow(name));
+        EXPECT_TRUE(engine.scenes().loadNow(scene_));
         SessionOptions s;
         s.frameTime = 1.0 / 60.0;
         s.paced = false;
@@ -91,6 +93,34 @@ protected:
         }
         ADD_FAILURE() << key << " never came into sight";
     }
+    // Opens the canvas's row by its arrow and selects the panel by a click on its name.
+    GameObject& selectPanel() {
+        ScreenRect canvas = item("row:Canvas");
+        click({canvas.min.x + 8, middle(canvas).y});
+        turn();
+        ScreenRect panelRow = item("row:Canvas/Panel");
+        click({panelRow.min.x + 40, middle(panelRow).y});
+        GameObject& panel = *engine.findByPath("Canvas/Panel");
+        EXPECT_EQ(window_->inspector()->selected(), panel.id());
+        return panel;
+    }
+    // Types into a field's box and takes it with Enter.
+    void typeInto(const std::string& key, const std::string& typed) {
+        scrollTo(key);
+        click(middle(item(key)));
+        text(typed.c_str());
+        tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        turn();
+    }
+    // The colour on the screen in the middle of the object's rect.
+    glm::ivec3 colourOnScreen(GameObject& o) {
+        glm::ivec2 size;
+        std::vector<unsigned char> rgba = window_->capture(size);
+        ScreenRect drawn = o.getComponent<RectTransform>()->screenRect(glm::vec2(window_->size()));
+        glm::ivec2 at = glm::ivec2(middle(drawn));
+        const unsigned char* px = rgba.data() + (static_cast<size_t>(at.y) * size.x + at.x) * 4;
+        return {px[0], px[1], px[2]};
+    }
     void openInspector() {
         turn(2);
         EXPECT_FALSE(window_->inspectorOpen());
@@ -102,6 +132,8 @@ protected:
     Engine engine;
     std::unique_ptr<GameWindow> window_;
     std::unique_ptr<PlaySession> session_;
+    fs::path file_;
+    std::string scene_;
 
 private:
     fs::path data_;
@@ -109,14 +141,7 @@ private:
 
 TEST_F(WindowInspectorTest, ARowClickSelectsAndATypedFieldChangesTheGame) {
     openInspector();
-    // The canvas's arrow opens it; a click on the panel's name selects the panel.
-    ScreenRect canvas = item("row:Canvas");
-    click({canvas.min.x + 8, middle(canvas).y});
-    turn();
-    ScreenRect panelRow = item("row:Canvas/Panel");
-    click({panelRow.min.x + 40, middle(panelRow).y});
-    GameObject& panel = *engine.findByPath("Canvas/Panel");
-    EXPECT_EQ(window_->inspector()->selected(), panel.id());
+    GameObject& panel = selectPanel();
 
     // The colour's green channel, typed in and taken with Enter.
     scrollTo("field:Image.color:1");
@@ -135,23 +160,50 @@ TEST_F(WindowInspectorTest, ARowClickSelectsAndATypedFieldChangesTheGame) {
     EXPECT_EQ(type.field("color")->write(&image), nlohmann::json::parse("[0, 255, 255, 255]"));
 
     // On the screen, the panel is cyan now.
-    glm::ivec2 size;
-    std::vector<unsigned char> rgba = window_->capture(size);
-    ScreenRect drawn = panel.getComponent<RectTransform>()->screenRect(glm::vec2(window_->size()));
-    glm::ivec2 at = glm::ivec2(middle(drawn));
-    const unsigned char* px = rgba.data() + (static_cast<size_t>(at.y) * size.x + at.x) * 4;
-    EXPECT_LE(px[0], 8);
-    EXPECT_GE(px[1], 247);
-    EXPECT_GE(px[2], 247);
+    glm::ivec3 px = colourOnScreen(panel);
+    EXPECT_LE(px.r, 8);
+    EXPECT_GE(px.g, 247);
+    EXPECT_GE(px.b, 247);
 
     // A value the field's rules refuse is not taken, and says why.
-    click(middle(item("field:Image.color:0")));
-    text("300");
-    tap(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    turn();
+    typeInto("field:Image.color:0", "300");
     EXPECT_EQ(image.color, (Color{0, 255, 255, 255}));
     EXPECT_NE(window_->inspector()->lastError().find("expected a channel from 0 to 255, found 300"), std::string::npos)
         << window_->inspector()->lastError();
+}
+
+TEST_F(WindowInspectorTest, SavedAsAVariantATunedFieldIsInTheFileWhenTheSceneLoadsAgain) {
+    openInspector();
+    GameObject& panel = selectPanel();
+    typeInto("field:Image.color:1", "255");
+    EXPECT_EQ(panel.getComponent<Image>()->color, (Color{0, 255, 255, 255})) << window_->inspector()->lastError();
+    EXPECT_GE(colourOnScreen(panel).g, 247);
+    ASSERT_EQ(window_->inspector()->unsavedChanges().size(), 1u);
+
+    click(middle(item("scene:save")));
+    EXPECT_NE(window_->inspector()->saveStatus().find("saved 1 field into"), std::string::npos)
+        << window_->inspector()->saveStatus();
+    EXPECT_TRUE(window_->inspector()->unsavedChanges().empty());
+    // An override of the placement; the template stays as it was.
+    auto saved = nlohmann::json::parse(std::ifstream(file_));
+    EXPECT_EQ(saved["objects"][0]["children"][0]["components"]["Image"]["fields"]["color"],
+              nlohmann::json::parse("[0, 255, 255, 255]"));
+    EXPECT_EQ(saved["assets"]["panel"]["object"]["components"][0]["fields"]["color"],
+              nlohmann::json::parse("[0, 0, 255, 255]"));
+    EXPECT_EQ(scenefiles::check(engine, file_), std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(file_.parent_path()))
+        if (entry.path().filename().string().rfind("inspect.json.tmp", 0) == 0) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the file is written aside and renamed into place";
+
+    // Loaded again, the scene has the tuned colour, on the screen too.
+    ASSERT_TRUE(engine.scenes().loadNow(scene_));
+    turn(2);
+    GameObject& loaded = *engine.findByPath("Canvas/Panel");
+    EXPECT_EQ(loaded.getComponent<Image>()->color, (Color{0, 255, 255, 255}));
+    glm::ivec3 px = colourOnScreen(loaded);
+    EXPECT_LE(px.r, 8);
+    EXPECT_GE(px.g, 247);
 }
 
 TEST_F(WindowInspectorTest, PausedTheGameStepsAFrameOrAFixedStepAtATime) {

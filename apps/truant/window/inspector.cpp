@@ -103,10 +103,43 @@ void Inspector::setActive(GameObject& o, bool active) {
 void Inspector::setField(Component& c, const FieldInfo& field, const nlohmann::json& value, ObjectId target) {
     later([this, id = c.id(), &field, value, target] {
         Component* x = engine_.component(id);
-        if (x && apply(*x, field, value, target))
-            noteEdit("set " + x->typeName() + "." + field.name + " on " + x->gameObject().path() + " to " +
-                     value.dump());
+        if (!x || !apply(*x, field, value, target)) return;
+        noteChange(*x, field, value, target);
+        noteEdit("set " + x->typeName() + "." + field.name + " on " + x->gameObject().path() + " to " + value.dump());
     });
+}
+
+void Inspector::noteChange(Component& c, const FieldInfo& field, const nlohmann::json& value, ObjectId target) {
+    GameObject& o = c.gameObject();
+    for (size_t i = 0; i < o.componentCount() && &o.component(i) != &c; ++i)
+        if (o.component(i).typeName() == c.typeName()) {
+            saveStatus_ = "only the first " + c.typeName() + " of an object is saved as a variant";
+            return;
+        }
+    scenefiles::FieldChange change{o.path(), c.typeName(), field.name, value, std::nullopt};
+    if (GameObject* t = engine_.object(target)) change.referencePath = t->path();
+    std::erase_if(unsaved_, [&](const scenefiles::FieldChange& u) {
+        return u.objectPath == change.objectPath && u.component == change.component && u.field == change.field;
+    });
+    unsaved_.push_back(std::move(change));
+}
+
+bool Inspector::saveAsVariant() {
+    std::filesystem::path file = engine_.scenes().fileOf(engine_.scenes().activeName());
+    if (file.empty()) {
+        saveStatus_ = "the scene \"" + engine_.scenes().activeName() + "\" has no file to save into";
+        return false;
+    }
+    std::vector<std::string> errors = scenefiles::saveAsVariant(engine_, file, unsaved_);
+    if (!errors.empty()) {
+        saveStatus_.clear();
+        for (const std::string& e : errors) saveStatus_ += (saveStatus_.empty() ? "" : "\n") + e;
+        return false;
+    }
+    saveStatus_ = "saved " + std::to_string(unsaved_.size()) + " field" + (unsaved_.size() == 1 ? "" : "s") + " into " +
+                  file.string();
+    unsaved_.clear();
+    return true;
 }
 
 void Inspector::draw() {
@@ -139,6 +172,16 @@ void Inspector::drawSceneWindow() {
         ImGui::End();
         return;
     }
+    // Changes made in another scene are not this scene's to save.
+    if (unsavedScene_ != engine_.scenes().activeName()) {
+        unsaved_.clear();
+        unsavedScene_ = engine_.scenes().activeName();
+    }
+    ImGui::BeginDisabled(unsaved_.empty());
+    if (ImGui::Button(("Save as variant (" + std::to_string(unsaved_.size()) + ")").c_str())) saveAsVariant();
+    ImGui::EndDisabled();
+    remember("scene:save");
+    if (!saveStatus_.empty()) ImGui::TextWrapped("%s", saveStatus_.c_str());
     if (pickingFor_) {
         ImGui::TextColored(kWarningColour, "Click the object %s points at.", pickingField_.c_str());
         ImGui::SameLine();

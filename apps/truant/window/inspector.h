@@ -9,7 +9,9 @@
 //   each change read through the same field rules as a scene file's value;
 // - the trace and the log with the frame of each line, filtered by text and kind;
 // - the time scale, the frame time, pause, a frame or a fixed step at a time;
-// - the settings store's keys, edited in place.
+// - the settings store's keys, edited in place;
+// - "Save as variant": the fields changed by hand written into the active scene's file as
+//   overrides of the placement (or inherited scene) the object comes from.
 // A build for players leaves it out (the TRUANT_INSPECTOR build option).
 #include <cstdint>
 #include <deque>
@@ -24,6 +26,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/signal.h"
+#include "platform/scene/variant_writer.h"
 #include "platform/ui/widgets.h"
 
 namespace truant {
@@ -82,6 +85,13 @@ public:
     // The last error an edit gave, if any.
     const std::string& lastError() const { return lastError_; }
 
+    // The fields changed by hand since the last save, one entry per field (the last value).
+    const std::vector<scenefiles::FieldChange>& unsavedChanges() const { return unsaved_; }
+    // Writes them into the active scene's file ("Save as variant"); false, with the reasons
+    // in saveStatus(), when the file cannot take them (it is then left as it was).
+    bool saveAsVariant();
+    const std::string& saveStatus() const { return saveStatus_; }
+
 private:
     struct TraceLine {
         uint64_t frame;
@@ -107,6 +117,7 @@ private:
     void later(std::function<void()> change);
     void setActive(GameObject& object, bool active);
     void setField(Component& component, const FieldInfo& field, const nlohmann::json& value, ObjectId target = {});
+    void noteChange(Component& component, const FieldInfo& field, const nlohmann::json& value, ObjectId target);
     void remember(const std::string& key);
 
     Engine& engine_;
@@ -124,6 +135,9 @@ private:
     std::map<std::string, std::string> errors_;   // by field key
     std::vector<std::function<void()>> changes_;  // made once the frame's drawing is done
     std::string lastError_;
+    std::vector<scenefiles::FieldChange> unsaved_;
+    std::string unsavedScene_;  // the scene they were made in
+    std::string saveStatus_;
     std::vector<ScreenRect> windowRects_;
     char filter_[256] = {};
     bool showTrace_ = true, showLog_ = true, showWarnings_ = true, showErrors_ = true;

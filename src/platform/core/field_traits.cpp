@@ -193,6 +193,7 @@ std::optional<int> enumValue(JsonValue j, const char* name, const std::vector<st
         for (auto& [n, v] : values)
             if (n == j.str()) return v;
         std::vector<std::string> names;
+        names.reserve(values.size());
         for (auto& [n, v] : values) names.push_back(n);
         std::string given(j.str());
         c.error(j, std::string("unknown ") + name + " value \"" + given + "\"" + closestName(given, names));
@@ -284,6 +285,7 @@ bool record(JsonValue j, const char* recordName, const std::vector<FieldInfo>& f
             if (f.name == value.key()) field = &f;
         if (!field) {
             std::vector<std::string> names;
+            names.reserve(fields.size());
             for (auto& f : fields) names.push_back(f.name);
             std::string key(value.key());
             c.error(value, std::string("unknown field of ") + recordName + closestName(key, names));
@@ -312,7 +314,7 @@ bool FieldTraits<std::string>::read(JsonValue j, std::string& v, ReadContext& c)
 }
 
 bool FieldTraits<glm::vec3>::read(JsonValue j, glm::vec3& v, ReadContext& c) {
-    float f[3];
+    float f[3] = {};
     if (!fieldread::floats(j, f, 3, c)) return false;
     v = {f[0], f[1], f[2]};
     return true;
@@ -321,7 +323,7 @@ bool FieldTraits<glm::vec3>::read(JsonValue j, glm::vec3& v, ReadContext& c) {
 void FieldTraits<glm::vec3>::write(const glm::vec3& v, json& out) { out = json::array({v.x, v.y, v.z}); }
 
 bool FieldTraits<glm::vec2>::read(JsonValue j, glm::vec2& v, ReadContext& c) {
-    float f[2];
+    float f[2] = {};
     if (!fieldread::floats(j, f, 2, c)) return false;
     v = {f[0], f[1]};
     return true;
@@ -449,6 +451,12 @@ bool FieldTraits<Event>::read(JsonValue j, Event& v, ReadContext& c) {
                 continue;
             }
             arg = std::move(*read);
+        }
+        if (op->arg == ArgKind::Several) {
+            c.error(h.find("operation"), type->name + "." + opName + " takes " + std::to_string(op->params.size()) +
+                                             " arguments (" + op->argTypeName + "); a handler gives one at most");
+            ok = false;
+            continue;
         }
         if (op->arg == ArgKind::None && given) {
             c.error(given, type->name + "." + opName + " takes no argument");

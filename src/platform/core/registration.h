@@ -15,8 +15,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/core/asset.h"
 #include "platform/core/field_traits.h"
@@ -167,6 +169,17 @@ const std::vector<FieldInfo>& recordFields() {
 namespace detail {
 
 template <class A>
+struct IsAssetHandle : std::false_type {};
+template <class T>
+struct IsAssetHandle<Asset<T>> : std::true_type {
+    using Kind = T;
+};
+template <class A>
+struct IsRefHandle : std::false_type {};
+template <class T>
+struct IsRefHandle<Ref<T>> : std::true_type {};
+
+template <class A>
 constexpr ArgKind argKindOf() {
     if constexpr (std::is_same_v<A, bool>)
         return ArgKind::Bool;
@@ -180,8 +193,12 @@ constexpr ArgKind argKindOf() {
         return ArgKind::String;
     else if constexpr (std::is_same_v<A, Ref<GameObject>> || std::is_same_v<A, Ref<Transform>>)
         return ArgKind::Object;
+    else if constexpr (IsAssetHandle<A>::value)
+        return ArgKind::Asset;
+    else if constexpr (IsRefHandle<A>::value)
+        static_assert(sizeof(A) == 0, "a component reference cannot be an operation's parameter: take the object");
     else
-        static_assert(sizeof(A) == 0, "unsupported operation argument type");
+        return ArgKind::Value;
 }
 
 // An operation's argument as the operation's parameter type; nullopt, with `problem` set
@@ -256,6 +273,38 @@ std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
     } else if constexpr (std::is_same_v<A, std::string>) {
         if (auto* s = std::get_if<std::string>(&arg)) return *s;
         return refuse("a string");
+    } else if constexpr (IsAssetHandle<A>::value) {
+        // An asset by its name; none for no asset.
+        using Kind = typename IsAssetHandle<A>::Kind;
+        const std::string wanted = std::string("the name of a ") + Kind::kKind;
+        if (std::holds_alternative<std::monostate>(arg)) return A();
+        auto* s = std::get_if<std::string>(&arg);
+        if (!s) return refuse(wanted);
+        if (*s == "none") return A();
+        AssetId id = assetIdByName(*s);
+        if (!id.isNull() && std::string_view(assetKind(id)) == Kind::kKind) return A(id);
+        refuse(wanted);
+        problem += id.isNull() ? ", which names no asset" : std::string(", which names a ") + assetKind(id);
+        return std::nullopt;
+    } else if constexpr (argKindOf<A>() == ArgKind::Value) {
+        // As a scene file writes a field of the type.
+        auto* v = std::get_if<ArgValue>(&arg);
+        if (!v) return refuse("a value of " + FieldTraits<A>::typeName());
+        std::string why;
+        auto doc = scenefiles::JsonDoc::parse(v->text, 64, why);
+        if (doc) {
+            ReadContext context;
+            context.objectById = [](std::string_view) { return ObjectId{}; };
+            context.assetByName = [](std::string_view name) { return assetIdByName(name); };
+            A value{};
+            if (FieldTraits<A>::read(doc->root(), value, context)) return value;
+            // The reader's line is ": /0: expected ..." with no file to name.
+            why = context.errors.empty() ? "" : context.errors[0];
+            if (why.rfind(": ", 0) == 0) why.erase(0, 2);
+        }
+        problem = "expects a value of " + FieldTraits<A>::typeName() + ", got " + describeArg(arg) +
+                  (why.empty() ? "" : " (" + why + ")");
+        return std::nullopt;
     } else {
         if (auto* o = std::get_if<ObjectId>(&arg)) return A(*o);
         if (std::holds_alternative<std::monostate>(arg)) return A();
@@ -264,10 +313,27 @@ std::optional<A> tryConvertArg(const OpArg& arg, std::string& problem) {
 }
 
 template <class A>
-A convertArg(const OpArg& arg, const char* opName) {
+A convertArg(const OpArg& arg, const std::string& opName) {
     std::string problem;
     if (auto value = tryConvertArg<A>(arg, problem)) return std::move(*value);
-    throw std::invalid_argument(std::string("operation ") + opName + " " + problem);
+    throw std::invalid_argument("operation " + opName + " " + problem);
+}
+
+template <class A>
+ParamInfo paramInfo() {
+    ParamInfo p;
+    p.kind = argKindOf<A>();
+    p.typeName = FieldTraits<A>::typeName();
+    if constexpr (RegisteredEnum<A>) {
+        p.enumValues.reserve(EnumTraits<A>::values.size());
+        for (auto& [n, v] : EnumTraits<A>::values) p.enumValues.push_back(n);
+    }
+    p.problem = [](const OpArg& arg) {
+        std::string problem;
+        tryConvertArg<A>(arg, problem);
+        return problem;
+    };
+    return p;
 }
 
 }  // namespace detail
@@ -275,47 +341,18 @@ A convertArg(const OpArg& arg, const char* opName) {
 class Routine;
 void startRoutineOn(Component& c, Routine r);
 
-template <class... A>
-struct FirstArg {
-    using type = void;
-};
-template <class A>
-struct FirstArg<A> {
-    using type = std::decay_t<A>;
-};
-
 template <class T>
 class TypeBuilder : public FieldListBuilder<T> {
 public:
     template <class R, class C, class... A>
     requires std::is_base_of_v<C, T> TypeBuilder& op(const char* name, R (C::*fn)(A...)) {
-        static_assert(sizeof...(A) <= 1, "operations take no argument or one");
-        OpInfo o;
-        o.name = name;
-        if constexpr (sizeof...(A) == 1) {
-            using Arg = typename FirstArg<A...>::type;
-            o.arg = detail::argKindOf<Arg>();
-            o.argTypeName = FieldTraits<Arg>::typeName();
-            if constexpr (RegisteredEnum<Arg>)
-                for (auto& [n, v] : EnumTraits<Arg>::values) o.enumValues.push_back(n);
-            o.argProblem = [](const OpArg& arg) {
-                std::string problem;
-                detail::tryConvertArg<Arg>(arg, problem);
-                return problem;
-            };
-        }
-        std::string opName = name;
-        o.call = [fn, opName](Component& c, const OpArg& arg) {
-            T& self = static_cast<T&>(c);
-            if constexpr (sizeof...(A) == 0) {
-                invokeOp<R>(c, [&] { return (self.*fn)(); });
-            } else {
-                auto value = detail::convertArg<typename FirstArg<A...>::type>(arg, opName.c_str());
-                invokeOp<R>(c, [&] { return (self.*fn)(value); });
-            }
-        };
-        ops.push_back(std::move(o));
-        return *this;
+        return addOp<R, std::decay_t<A>...>(
+            name, [fn](T& self, auto&&... a) -> R { return (self.*fn)(std::forward<decltype(a)>(a)...); });
+    }
+    template <class R, class C, class... A>
+    requires std::is_base_of_v<C, T> TypeBuilder& op(const char* name, R (C::*fn)(A...) const) {
+        return addOp<R, std::decay_t<A>...>(
+            name, [fn](T& self, auto&&... a) -> R { return (self.*fn)(std::forward<decltype(a)>(a)...); });
     }
     std::vector<OpInfo> ops;
 
@@ -334,12 +371,72 @@ public:
     std::string key_;
 
 private:
-    template <class R, class F>
-    static void invokeOp(Component& c, F&& f) {
-        if constexpr (std::is_same_v<R, Routine>) {
-            startRoutineOn(c, f());
+    template <class R, class... P, class F>
+    TypeBuilder& addOp(const char* name, F fn) {
+        constexpr size_t kCount = sizeof...(P);
+        OpInfo o;
+        o.name = name;
+        o.params = {detail::paramInfo<P>()...};
+        if constexpr (!std::is_void_v<R> && !std::is_same_v<R, Routine>)
+            o.resultTypeName = FieldTraits<std::decay_t<R>>::typeName();
+        std::string opName = name;
+        if constexpr (kCount == 1) {
+            const ParamInfo& only = o.params[0];
+            o.arg = only.kind;
+            o.argTypeName = only.typeName;
+            o.enumValues = only.enumValues;
+            o.argProblem = only.problem;
+        } else if constexpr (kCount > 1) {
+            o.arg = ArgKind::Several;
+            o.argTypeName = detail::parameterList(o.params);
+            o.argProblem = [list = o.argTypeName](const OpArg&) {
+                return "takes " + std::to_string(kCount) + " arguments (" + list + "), not one";
+            };
+        }
+        o.invoke = [fn, opName](Component& c, const std::vector<OpArg>& args, json& result) {
+            if (args.size() != kCount)
+                throw std::invalid_argument("operation " + opName + " takes " + std::to_string(kCount) +
+                                            (kCount == 1 ? " argument" : " arguments") + ", got " +
+                                            std::to_string(args.size()));
+            run<R, P...>(static_cast<T&>(c), fn, opName, args, &result, std::index_sequence_for<P...>{});
+        };
+        o.call = [fn, opName](Component& c, const OpArg& arg) {
+            // Without a parameter the argument is not looked at (callers check it); a result is
+            // not kept.
+            if constexpr (kCount == 0) {
+                run<R, P...>(static_cast<T&>(c), fn, opName, {}, nullptr, std::index_sequence_for<P...>{});
+            } else if constexpr (kCount == 1) {
+                run<R, P...>(static_cast<T&>(c), fn, opName, {arg}, nullptr, std::index_sequence_for<P...>{});
+            } else {
+                (void)fn;
+                throw std::invalid_argument("operation " + opName + " takes " + std::to_string(kCount) +
+                                            " arguments, not one");
+            }
+        };
+        ops.push_back(std::move(o));
+        return *this;
+    }
+
+    // Calls it with the arguments converted; what it returns goes to `result`, if any.
+    template <class R, class... P, class F, size_t... I>
+    static void run(T& self, const F& fn, const std::string& opName, const std::vector<OpArg>& args, json* result,
+                    std::index_sequence<I...>) {
+        // Converted in order, so the first bad argument is the one reported.
+        [[maybe_unused]] auto label = [&](size_t i) {
+            return sizeof...(P) == 1 ? opName : opName + "'s argument " + std::to_string(i + 1);
+        };
+        [[maybe_unused]] std::tuple<P...> values{detail::convertArg<P>(args[I], label(I))...};
+        auto call = [&] { return fn(self, std::move(std::get<I>(values))...); };
+        if constexpr (std::is_void_v<R>) {
+            call();
+            if (result) jsonout::null(*result);
+        } else if constexpr (std::is_same_v<R, Routine>) {
+            startRoutineOn(self, call());
+            if (result) jsonout::null(*result);
+        } else if (result) {
+            FieldTraits<std::decay_t<R>>::write(call(), *result);
         } else {
-            f();
+            call();
         }
     }
 };
@@ -353,13 +450,18 @@ bool registerComponent(const char* name) {
     static_assert(alignof(T) <= ComponentPool::kAlignment, "a component type may not be over-aligned");
     info->pool = std::make_unique<ComponentPool>(sizeof(T));
     info->create = [pool = info->pool.get()] {
-        std::unique_ptr<Component> c(new (*pool) T());
-        c->madeIn(*pool);
-        return c;
+        T* made = new (*pool) T();
+        made->madeIn(*pool);
+        return std::unique_ptr<Component>(made);
     };
     info->matches = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
     info->fields = std::move(b.fields);
+    for (size_t i = 0; i < b.ops.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (b.ops[i].name == b.ops[j].name && b.ops[i].params.size() == b.ops[j].params.size())
+                throw std::logic_error(std::string("operation registered twice with as many parameters: ") + name +
+                                       "." + b.ops[i].name);
     info->ops = std::move(b.ops);
     info->sceneWarnings = std::move(b.checker);
     info->objectKey = std::move(b.key_);

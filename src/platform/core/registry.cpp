@@ -84,6 +84,22 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
     return nullptr;
 }
 
+const OpInfo* TypeInfo::op(std::string_view n, size_t arguments) const {
+    for (auto& o : ops)
+        if (o.name == n && o.params.size() == arguments) return &o;
+    return nullptr;
+}
+
+AssetId detail::assetIdByName(std::string_view name) {
+    return EngineCore::exists() ? EngineCore::current().assets().find(std::string(name)) : AssetId{};
+}
+
+std::string detail::parameterList(const std::vector<ParamInfo>& params) {
+    std::string list;
+    for (const ParamInfo& p : params) list += (list.empty() ? "" : ", ") + p.typeName;
+    return list;
+}
+
 const char* detail::componentTypeName(const std::type_info& type) {
     const TypeInfo* info = Registry::instance().byCppType(type);
     return info ? info->name.c_str() : "component";
@@ -174,6 +190,8 @@ std::string describeArg(const OpArg& arg) {
                 return v ? "true" : "false";
             else if constexpr (std::is_same_v<V, std::string>)
                 return "the string \"" + v + "\"";
+            else if constexpr (std::is_same_v<V, ArgValue>)
+                return "the value " + v.text;
             else
                 return "the object " + objectPath(v);
         },

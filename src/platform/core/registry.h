@@ -61,8 +61,17 @@ struct Remap {
 
 // ---- arguments of operations called by name -------------------------------------
 
-using OpArg = std::variant<std::monostate, long long, double, bool, std::string, ObjectId>;
-enum class ArgKind { None, Int, Float, Bool, String, Enum, Object };
+// A value as the JSON text a scene file writes for it (a list, a vector, a record), for a
+// parameter of such a type.
+struct ArgValue {
+    explicit ArgValue(std::string json) : text(std::move(json)) {}
+    std::string text;
+    bool operator==(const ArgValue&) const = default;
+};
+using OpArg = std::variant<std::monostate, long long, double, bool, std::string, ObjectId, ArgValue>;
+// Value: any other field type, given as JSON; Asset: an asset, given by its name; Several:
+// an operation with more than one parameter (OpInfo::params has them).
+enum class ArgKind { None, Int, Float, Bool, String, Enum, Object, Asset, Value, Several };
 std::string describeArg(const OpArg& arg);
 
 std::string closestName(const std::string& name, const std::vector<std::string>& candidates);
@@ -96,8 +105,19 @@ struct FieldInfo {
 
 // ---- operations -----------------------------------------------------------------
 
+struct ParamInfo {
+    ArgKind kind = ArgKind::None;
+    std::string typeName;                 // "int", "PlayerState", "array of string", ...
+    std::vector<std::string> enumValues;  // an enumeration's value names
+    // Why an argument does not suit the parameter ("expects an integer, got ..."); empty
+    // when it does.
+    std::function<std::string(const OpArg&)> problem;
+};
+
 struct OpInfo {
     std::string name;
+    // The one parameter, as event handlers, messages and callOn give it: None without
+    // one, Several with more than one (then argTypeName lists them).
     ArgKind arg = ArgKind::None;
     std::string argTypeName;  // "int", "PlayerState", ...
     std::vector<std::string> enumValues;
@@ -105,7 +125,20 @@ struct OpInfo {
     // Why an argument does not suit the parameter ("expects an integer, got ..."); empty
     // when it does. Scene files are checked with it when they load.
     std::function<std::string(const OpArg&)> argProblem;
+
+    // Every parameter in order, and what the operation returns ("" when nothing).
+    std::vector<ParamInfo> params;
+    std::string resultTypeName;
+    // Runs it with one argument per parameter and writes what it returns to `result` as a
+    // field of its type writes it (null when it returns nothing). A wrong count or a bad
+    // argument throws.
+    std::function<void(Component& c, const std::vector<OpArg>& args, json& result)> invoke;
 };
+
+namespace detail {
+AssetId assetIdByName(std::string_view name);                     // the running game's asset of that name, if any
+std::string parameterList(const std::vector<ParamInfo>& params);  // "string, float"
+}  // namespace detail
 
 struct HookFlags {
     bool update = false, lateUpdate = false, fixedUpdate = false, gui = false;
@@ -129,7 +162,11 @@ struct TypeInfo {
     std::string objectKey;
 
     const FieldInfo* field(std::string_view n) const;
+    // The first operation of that name. One name may be registered once per number of
+    // parameters (ShowMessage(text) and ShowMessage(text, seconds)).
     const OpInfo* op(std::string_view n) const;
+    // The operation of that name that takes `arguments` arguments.
+    const OpInfo* op(std::string_view n, size_t arguments) const;
     std::vector<std::string> fieldNames() const;
 };
 

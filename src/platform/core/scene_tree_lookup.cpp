@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "platform/core/component.h"
+#include "platform/core/object_path.h"
 #include "platform/core/scene_tree.h"
 
 namespace truant {
@@ -59,14 +60,7 @@ Component* SceneTree::findComponentOfType(const TypeInfo& type, bool includeInac
 }
 
 GameObject* SceneTree::findByPath(std::string_view path) const {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
+    std::vector<std::string_view> parts = splitObjectPath(path);
     // First match in scene order: search depth first, trying every object whose name fits.
     std::function<GameObject*(GameObject&, size_t)> match = [&](GameObject& o, size_t depth) -> GameObject* {
         if (o.name() != parts[depth]) return nullptr;

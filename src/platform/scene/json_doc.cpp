@@ -424,12 +424,13 @@ double JsonValue::asDouble() const {
     }
 }
 size_t JsonValue::size() const {
+    auto* n = node();
     Kind k = kind();
-    return k == Kind::Array || k == Kind::Object ? node()->count : 0;
+    return n && (k == Kind::Array || k == Kind::Object) ? n->count : 0;
 }
 
 JsonValue::Iterator& JsonValue::Iterator::operator++() {
-    index_ = doc_->nodes_[index_].end;
+    if (doc_) index_ = doc_->nodes_[index_].end;  // an empty range's end never moves
     return *this;
 }
 

@@ -168,7 +168,8 @@ std::vector<std::string> loadBuildList(Engine& engine, const std::filesystem::pa
     std::vector<std::string> order;
     for (auto& e : entries) {
         std::filesystem::path scene = e.file;
-        engine.scenes().registerScene(e.name, [scene] { return makeFileJob(scene); });
+        engine.scenes().registerScene(
+            e.name, [scene] { return makeFileJob(scene); }, scene);
         order.push_back(e.name);
     }
     engine.scenes().setBuildOrder(std::move(order));
@@ -185,7 +186,8 @@ std::vector<std::string> registerSceneFile(Engine& engine, const std::filesystem
         return errors;
     }
     std::string declared(nameValue.str());
-    engine.scenes().registerScene(declared, [file] { return makeFileJob(file); });
+    engine.scenes().registerScene(
+        declared, [file] { return makeFileJob(file); }, file);
     if (name) *name = declared;
     return {};
 }

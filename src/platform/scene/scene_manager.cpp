@@ -53,7 +53,18 @@ SceneManager::~SceneManager() {
         if (r.job) r.job->discard(engine_);
 }
 
-void SceneManager::registerScene(const std::string& name, SceneSource source) { sources_[name] = std::move(source); }
+void SceneManager::registerScene(const std::string& name, SceneSource source, std::filesystem::path file) {
+    sources_[name] = std::move(source);
+    if (file.empty())
+        files_.erase(name);
+    else
+        files_[name] = std::move(file);
+}
+
+std::filesystem::path SceneManager::fileOf(const std::string& name) const {
+    auto it = files_.find(name);
+    return it == files_.end() ? std::filesystem::path() : it->second;
+}
 
 void SceneManager::registerBuilder(const std::string& name, std::function<void(SceneBuilder&)> build) {
     registerScene(name, [build = std::move(build)] { return std::make_unique<BuilderJob>(build); });

@@ -3,6 +3,7 @@
 // effect at its end: every object of the old scene is removed with its notifications,
 // then the new scene's objects are created. Of several requests in one frame the last
 // one decides. Asynchronous loads build the scene a slice per frame.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,10 +68,13 @@ public:
     explicit SceneManager(Engine& engine) : engine_(engine) {}
     ~SceneManager();
 
-    void registerScene(const std::string& name, SceneSource source);
+    // `file`: the scene file it is read from, if any (the inspector writes variants there).
+    void registerScene(const std::string& name, SceneSource source, std::filesystem::path file = {});
     void registerBuilder(const std::string& name, std::function<void(SceneBuilder&)> build);
     bool has(const std::string& name) const { return sources_.count(name) > 0; }
     std::vector<std::string> names() const;
+    // The file a scene is read from; empty for a scene written in C++.
+    std::filesystem::path fileOf(const std::string& name) const;
     // The build's scene list; its first entry is the scene the app opens with.
     void setBuildOrder(std::vector<std::string> order) { buildOrder_ = std::move(order); }
     const std::vector<std::string>& buildOrder() const { return buildOrder_; }
@@ -102,6 +106,7 @@ private:
 
     Engine& engine_;
     std::map<std::string, SceneSource> sources_;
+    std::map<std::string, std::filesystem::path> files_;
     std::vector<std::string> buildOrder_;
     std::vector<Request> pending_;
     std::string active_;

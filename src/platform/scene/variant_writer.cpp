@@ -1,11 +1,11 @@
 #include "platform/scene/variant_writer.h"
 
-#include <fstream>
-
+#include "platform/core/object_path.h"
 #include "platform/core/text_file.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_file_builder.h"
+#include "platform/services/settings_file.h"
 
 namespace truant::scenefiles {
 
@@ -13,21 +13,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-std::string joinPath(const std::vector<std::string>& parts, size_t from) {
+std::string joinPath(const std::vector<std::string_view>& parts, size_t from) {
     std::string out;
-    for (size_t i = from; i < parts.size(); ++i) out += (i > from ? "/" : "") + parts[i];
+    for (size_t i = from; i < parts.size(); ++i) {
+        if (i > from) out += '/';
+        out += parts[i];
+    }
     return out;
 }
 
@@ -63,14 +54,21 @@ public:
         return Json::parse(text, nullptr, false);
     }
 
-    static void setField(Json& components, const FieldChange& c) {
-        components[c.component]["fields"][c.field] = c.value;
+    static void setField(Json& components, const FieldChange& c, const Json& value) {
+        components[c.component]["fields"][c.field] = value;
     }
 
-    // Where the change is written; false when the file does not describe the object.
-    bool write(const FieldChange& c, std::string& problem) {
-        std::vector<std::string> parts = splitPath(c.objectPath);
-        Json* list = doc_.contains("objects") ? &doc_["objects"] : nullptr;
+    // Where `doc` writes the object at `parts`: the object itself, written out all the way
+    // down, or the placement whose copy holds it (`rest` is the path inside the copy).
+    struct Located {
+        Json* entry = nullptr;
+        std::string rest;
+        bool placed = false;
+        size_t depth = 0;  // how many names of the path the file has
+    };
+    Located locate(Json& doc, const std::vector<std::string_view>& parts) {
+        Located at;
+        Json* list = doc.contains("objects") ? &doc["objects"] : nullptr;
         for (size_t i = 0; i < parts.size(); ++i) {
             Json* entry = nullptr;
             if (list && list->is_array())
@@ -84,32 +82,64 @@ public:
                         break;
                     }
                 }
-            if (!entry) {
-                if (i == 0 && doc_.contains("inherits")) {
-                    setField(doc_["overrides"][c.objectPath]["components"], c);
-                    return true;
-                }
-                problem = "the file has no object \"" + joinPath(parts, 0) + "\"";
-                return false;
-            }
-            if (entry->contains("place")) {
-                std::string rest = joinPath(parts, i + 1);
-                setField(rest.empty() ? (*entry)["components"] : (*entry)["overrides"][rest]["components"], c);
-                return true;
-            }
-            if (i + 1 == parts.size()) {
-                Json& components = (*entry)["components"];
-                if (components.is_array())
-                    for (Json& component : components)
-                        if (component.value("type", "") == c.component) {
-                            component["fields"][c.field] = c.value;
-                            return true;
-                        }
-                problem = "\"" + c.objectPath + "\" has no " + c.component + " component in the file";
-                return false;
-            }
+            if (!entry) return at;
+            at.depth = i + 1;
+            if (entry->contains("place")) return {entry, joinPath(parts, i + 1), true, i + 1};
+            if (i + 1 == parts.size()) at.entry = entry;
             list = entry->contains("children") ? &(*entry)["children"] : nullptr;
         }
+        return at;
+    }
+
+    // The id a reference names the object at `path` by: the one the file (or the scene it
+    // inherits) gives that object or the placement that is it.
+    std::optional<std::string> idFor(Json& doc, const std::filesystem::path& file, const std::string& path,
+                                     int inherited = 0) {
+        Located at = locate(doc, splitObjectPath(path));
+        if (at.entry && at.rest.empty() && at.entry->contains("id") && (*at.entry)["id"].is_string())
+            return (*at.entry)["id"].get<std::string>();
+        if (at.depth == 0 && doc.contains("inherits") && doc["inherits"].is_string() && inherited < 16) {
+            std::filesystem::path parentFile = file.parent_path() / doc["inherits"].get<std::string>();
+            Json parent = read(parentFile);
+            if (parent.is_object()) return idFor(parent, parentFile, path, inherited + 1);
+        }
+        return std::nullopt;
+    }
+
+    // Where the change is written; false when the file does not describe the object.
+    bool write(const FieldChange& c, std::string& problem) {
+        Json value = c.value;
+        if (c.referencePath) {
+            std::optional<std::string> id = idFor(doc_, file_, *c.referencePath);
+            if (!id) {
+                problem = "\"" + *c.referencePath + "\" has no id in the file for " + c.component + "." + c.field +
+                          " to name it by";
+                return false;
+            }
+            value = {{"ref", *id}};
+        }
+        Located at = locate(doc_, splitObjectPath(c.objectPath));
+        if (at.placed) {
+            setField(at.rest.empty() ? (*at.entry)["components"] : (*at.entry)["overrides"][at.rest]["components"], c,
+                     value);
+            return true;
+        }
+        if (at.entry) {
+            Json& components = (*at.entry)["components"];
+            if (components.is_array())
+                for (Json& component : components)
+                    if (component.value("type", "") == c.component) {
+                        component["fields"][c.field] = value;
+                        return true;
+                    }
+            problem = "\"" + c.objectPath + "\" has no " + c.component + " component in the file";
+            return false;
+        }
+        if (at.depth == 0 && doc_.contains("inherits")) {
+            setField(doc_["overrides"][c.objectPath]["components"], c, value);
+            return true;
+        }
+        problem = "the file has no object \"" + c.objectPath + "\"";
         return false;
     }
 
@@ -122,9 +152,14 @@ public:
             if (!write(c, problem)) errors.push_back(file_.string() + ": " + problem);
         }
         if (!errors.empty()) return errors;
-        std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-        out << doc_.dump(2) << "\n";
-        if (!out) errors.push_back(file_.string() + ": cannot write the file");
+        // A link keeps pointing at the scene: its target gets the new text.
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::canonical(file_, ec);
+        if (ec) target = file_;
+        StoreFile::SaveResult saved =
+            StoreFile(target.parent_path(), target.filename().string()).save(doc_.dump(2) + "\n");
+        if (!saved.ok)
+            errors.push_back(file_.string() + ": cannot write the file: " + saved.step + ": " + saved.reason);
         return errors;
     }
 

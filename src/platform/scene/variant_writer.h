@@ -6,6 +6,7 @@
 // inspector's "Save as variant" uses it.
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@ struct FieldChange {
     std::string component;   // the component's type; its first component of that type
     std::string field;
     nlohmann::json value;  // as a scene file writes it ({"ref": "id"} for a reference)
+    // A reference to the object at this path of the loaded scene: written as {"ref": ID}
+    // with the id the file gives that object (`value` is then not used).
+    std::optional<std::string> referencePath = std::nullopt;
 };
 
 // Rewrites `file` with the changes; returns one error per change it cannot place (the file
 // is then left as it was). `engine`'s shared assets give the names of library templates.
+// The new text replaces the file whole (written aside, flushed, renamed over it), so a
+// crash or a full disk never leaves a torn scene.
 std::vector<std::string> saveAsVariant(Engine& engine, const std::filesystem::path& file,
                                        const std::vector<FieldChange>& changes);
 

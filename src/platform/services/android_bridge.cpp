@@ -39,10 +39,23 @@ const std::string* asString(const std::vector<JavaValue>& args, size_t i) {
     return i < args.size() ? std::get_if<std::string>(&args[i]) : nullptr;
 }
 
-std::string extra(const StandInBridge::SentIntent& intent, const std::string& key) {
-    for (auto& [k, v] : intent.extras)
-        if (k == key) return v;
-    return "";
+// A send intent whole: its action, type, subject and text, then any other extra as its
+// key and value, in the order put.
+std::string shareLine(const StandInBridge::SentIntent& intent) {
+    const std::string& subjectKey = intentConstants().at("EXTRA_SUBJECT");
+    const std::string& textKey = intentConstants().at("EXTRA_TEXT");
+    std::string subject, text, others;
+    for (auto& [k, v] : intent.extras) {
+        if (k == subjectKey)
+            subject = v;
+        else if (k == textKey)
+            text = v;
+        else
+            others += " " + quoted(k) + " " + quoted(v);
+    }
+    const std::string& s = subject;
+    const std::string& t = text;
+    return "share " + quoted(intent.action) + " " + quoted(intent.type) + " " + quoted(s) + " " + quoted(t) + others;
 }
 
 }  // namespace
@@ -129,8 +142,7 @@ JavaValue StandInBridge::call(JavaRef object, const std::string& method, const s
         const SentIntent& s = sent_.back();
         if (Engine::exists()) {
             if (s.action == kActionSend)
-                Engine::current().trace("share " + quoted(extra(s, intentConstants().at("EXTRA_SUBJECT"))) + " " +
-                                        quoted(extra(s, intentConstants().at("EXTRA_TEXT"))));
+                Engine::current().trace(shareLine(s));
             else
                 Engine::current().trace("intent " + s.action);
         }

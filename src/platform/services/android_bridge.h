@@ -130,8 +130,8 @@ JavaObject currentActivity();
 
 // Models android.content.Intent (its constants, setAction, setType, putExtra with
 // String extras) and an activity whose startActivity records the intent. Each intent
-// sent is traced: a send intent as `share "SUBJECT" "TEXT"` (its subject and text
-// extras), any other as `intent ACTION`.
+// sent is traced: a send intent whole, as `share "ACTION" "TYPE" "SUBJECT" "TEXT"` (then
+// any other extra as "KEY" "VALUE"), any other as `intent ACTION`.
 class StandInBridge : public Bridge {
 public:
     struct SentIntent {

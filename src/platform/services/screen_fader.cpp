@@ -45,6 +45,11 @@ float ScreenFader::squareFill(glm::vec2 cell) const {
     return std::clamp(coverage_ * 2.0f - diagonal, 0.0f, 1.0f);
 }
 
-REGISTER_COMPONENT(ScreenFader) { FIELDS(color); }
+REGISTER_COMPONENT(ScreenFader) {
+    FIELDS(color);
+    READ_ONLY_PROPERTIES(coverage);
+    readOnlyProperty("queueLength", &ScreenFader::queuedRequests);
+    OPS(fadeCover, fadeReveal);
+}
 
 }  // namespace truant

@@ -23,7 +23,8 @@ public:
     // scene opens from the fader's colour until someone asks for a reveal.
     float coverage() const { return coverage_; }
     bool fading() const { return !queue_.empty(); }
-    size_t queuedRequests() const { return queue_.size(); }
+    // The requests not yet done, the one playing included.
+    int queuedRequests() const { return static_cast<int>(queue_.size()); }
 
     // The squared pattern: how much of the square whose centre is at `cell` (0..1 across
     // the screen) is filled. Squares fill from the top-left corner to the bottom-right.

@@ -1,7 +1,8 @@
 #pragma once
 // The settings store's file layer: reads the store's file whole, and puts a new text in
 // its place so that a crash, a full disk or a second copy of the game on the same folder
-// never leaves a torn store. It moves whole texts and knows nothing of their format.
+// never leaves a torn store. It moves whole texts and knows nothing of their format (the
+// inspector's "Save as variant" replaces a scene file through it too).
 //
 // A save: lock the folder, write a temporary file of a unique name beside the store,
 // flush it to disk, rename it over the store, flush the folder, unlock.

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/registration.h"
+#include "platform/engine/engine.h"
 
 namespace truant {
 
@@ -19,8 +20,11 @@ void Joystick::endDrag() { axes_ = glm::vec2(0.0f); }
 
 void Joystick::abc() { axes_ = glm::vec2(0.0f); }
 
+bool Joystick::touchToPointer() const { return engine().input().touchToPointer(); }
+
 REGISTER_COMPONENT(Joystick) {
     FIELDS(domove);
+    READ_ONLY_PROPERTIES(horizontal, vertical, touchToPointer);
     OPS(abc, endDrag);
 }
 

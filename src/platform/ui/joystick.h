@@ -14,6 +14,8 @@ public:
     float horizontal() const { return axes_.x; }
     float vertical() const { return axes_.y; }
     glm::vec2 axes() const { return axes_; }
+    // The device's touch-to-pointer emulation switch, as the on-screen controls see it.
+    bool touchToPointer() const;
 
     // The knob dragged to `offset` from its rest position, in radii of the circle; it
     // stays within the circle.

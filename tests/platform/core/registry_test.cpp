@@ -28,6 +28,15 @@ struct Registered : Component {
     void SetMood(Mood v) { mood = v; }
     void SetBuddy(Ref<GameObject> v) { buddy = v; }
     void Say(std::string what) { heard.push_back(gameObject().name() + " " + what); }
+    void Say(std::string what, int times) {
+        for (int i = 0; i < times; ++i) Say(what);
+    }
+    void Place(const std::vector<std::string>& names, Mood m) {
+        for (auto& n : names) heard.push_back(n);
+        mood = m;
+    }
+    int Doubled(int v) const { return 2 * v; }
+    Mood getMood() { return mood; }
     void Raise() {
         heard.push_back(gameObject().name() + " Raise");
         onPress.invoke();
@@ -61,7 +70,11 @@ REGISTER_COMPONENT(Registered) {
     op("SetLabel", &Registered::SetLabel);
     op("SetMood", &Registered::SetMood);
     op("SetBuddy", &Registered::SetBuddy);
-    op("Say", &Registered::Say);
+    op("Say", static_cast<void (Registered::*)(std::string)>(&Registered::Say));
+    op("Say", static_cast<void (Registered::*)(std::string, int)>(&Registered::Say));
+    op("Place", &Registered::Place);
+    op("Doubled", &Registered::Doubled);
+    op("getMood", &Registered::getMood);
     op("Fail", &Registered::Fail);
     op("Raise", &Registered::Raise);
 }
@@ -176,6 +189,63 @@ TEST_F(RegistryTest, BadArgumentIsAnErrorLineAndChangesNothing) {
     EXPECT_EQ(r.speed, 1.5f);
     EXPECT_FALSE(r.loud);
     EXPECT_EQ(r.mood, Mood::Calm);
+}
+
+TEST_F(RegistryTest, OperationsWithSeveralParametersAndResults) {
+    Registered& r = registered("R");
+    const TypeInfo& type = r.type();
+    // One name, once per number of parameters; the first registered is the one by name alone.
+    EXPECT_EQ(type.op("Say"), type.op("Say", 1));
+    const OpInfo& twice = *type.op("Say", 2);
+    EXPECT_EQ(twice.arg, ArgKind::Several);
+    EXPECT_EQ(twice.argTypeName, "string, int");
+    EXPECT_EQ(type.op("Say", 3), nullptr);
+    // What an operation returns, as a field of its type writes it.
+    auto result = [&](const OpInfo& op, const std::vector<OpArg>& args) {
+        json out = "untouched";
+        op.invoke(r, args, out);
+        return out;
+    };
+    EXPECT_EQ(result(twice, {std::string("hi"), 2LL}), json(nullptr));
+    EXPECT_EQ(heard, (std::vector<std::string>{"R hi", "R hi"}));
+
+    // Results as a field of their type writes them; a list parameter as a scene file writes one.
+    EXPECT_EQ(type.op("Doubled")->resultTypeName, "int");
+    EXPECT_EQ(result(*type.op("Doubled"), {21LL}), json(42));
+    EXPECT_EQ(type.op("Say")->resultTypeName, "");
+    result(*type.op("Place"), {ArgValue(R"(["a", "b"])"), std::string("Angry")});
+    EXPECT_EQ(result(*type.op("getMood"), {}), json("Angry"));
+    EXPECT_EQ(type.op("Place")->params[0].kind, ArgKind::Value);
+
+    // A wrong count or a bad argument throws, naming which argument.
+    auto thrown = [&](const OpInfo& op, const std::vector<OpArg>& args) {
+        try {
+            result(op, args);
+        } catch (const std::invalid_argument& e) {
+            return std::string(e.what());
+        }
+        return std::string("nothing");
+    };
+    EXPECT_EQ(thrown(twice, {std::string("hi")}), "operation Say takes 2 arguments, got 1");
+    EXPECT_EQ(thrown(twice, {std::string("hi"), std::string("often")}),
+              "operation Say's argument 2 expects an integer, got the string \"often\"");
+    EXPECT_EQ(thrown(*type.op("Place"), {ArgValue("[1]"), 0LL}),
+              "operation Place's argument 1 expects a value of array of string, got the value [1] (/0: expected a "
+              "string, found an integer)");
+    // Called with one argument (a message, a button), an operation taking two is an error line.
+    engine.sendMessage(r.gameObject(), "Place", std::string("a"));
+    EXPECT_EQ(log.count("Error in Registered on \"R\" (Place): operation Place takes 2 arguments, not one"), 1)
+        << log.dump();
+
+    // A scene's handler gives one argument at most: binding one such operation is refused.
+    ReadContext context;
+    context.file = "f.json";
+    context.objectById = [&](std::string_view) { return r.gameObject().id(); };
+    json handlers = json::parse(R"([{"target": "r", "component": "Registered", "operation": "Place", "arg": 1}])");
+    EXPECT_FALSE(type.field("onPress")->readJson(&r, handlers, context));
+    EXPECT_EQ(context.errors,
+              (std::vector<std::string>{"f.json: /onPress/0/operation: Registered.Place takes 2 "
+                                        "arguments (array of string, Mood); a handler gives one at most"}));
 }
 
 TEST_F(RegistryTest, MessageReachesEveryComponentThatHasTheOperation) {

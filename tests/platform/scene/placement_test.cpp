@@ -242,11 +242,26 @@ TEST_F(PlacementTest, ChangedFieldsAreSavedAsOverridesOfThePlacementTheyComeFrom
 
 TEST_F(PlacementTest, AChangeOfAnInheritedObjectIsAnOverrideOfTheVariant) {
     write("base.json", R"({"name": "base", "objects": [{"name": "A", "children": [{"name": "B",
-        "components": [{"type": "SceneProbe", "fields": {"count": 1}}]}]}]})");
+        "components": [{"type": "SceneProbe", "fields": {"count": 1}}]}]}, {"name": "Goal", "id": "goal"}]})");
     auto variant = write("variant.json", R"({"name": "variant", "inherits": "base.json"})");
-    ASSERT_EQ(scenefiles::saveAsVariant(engine, variant, {{"A/B", "SceneProbe", "count", 4}}),
-              std::vector<std::string>{});
-    EXPECT_EQ(built(variant)[0]["children"][0]["components"][0]["fields"]["count"], 4);
+    // A reference picked in the scene names its target by the id the inherited file gives it.
+    const std::vector<scenefiles::FieldChange> changes = {{"A/B", "SceneProbe", "count", 4},
+                                                          {"A/B", "SceneProbe", "target", nullptr, "Goal"}};
+    ASSERT_EQ(scenefiles::saveAsVariant(engine, variant, changes), std::vector<std::string>{});
+    nlohmann::json b = built(variant)[0]["children"][0]["components"][0]["fields"];
+    EXPECT_EQ(b["count"], 4);
+    EXPECT_EQ(b["target"], "Goal");
+
+    // A target without an id cannot be named: nothing is written.
+    std::ifstream before(variant);
+    std::string text((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(
+        scenefiles::saveAsVariant(engine, variant,
+                                  {{"A/B", "SceneProbe", "count", 7}, {"A/B", "SceneProbe", "target", nullptr, "A"}}),
+        ElementsAre(HasSubstr(R"(variant.json: "A" has no id in the file for SceneProbe.target to name it by)")));
+    std::ifstream after(variant);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), text);
+
     EXPECT_THAT(scenefiles::saveAsVariant(engine, write("plain.json", R"({"name": "plain", "objects": []})"),
                                           {{"Nobody", "SceneProbe", "count", 4}}),
                 ElementsAre(HasSubstr(R"(plain.json: the file has no object "Nobody")")));
