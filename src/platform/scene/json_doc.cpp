@@ -20,6 +20,7 @@ public:
 
     bool run(std::string& error) {
         doc_.nodes_.reserve(s_.size() / 16 + 16);
+        doc_.keyMarks_ = 0;
         skipSpace();
         if (!value(0, {})) {
             error = where(errorAt_) + ": " + error_;
@@ -54,8 +55,12 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\t' || s_[pos_] == '\r'))
-            ++pos_;
+        // Indented files are a third spaces: counted in a local, stored once.
+        size_t at = pos_;
+        const size_t size = s_.size();
+        const char* text = s_.data();
+        while (at < size && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r')) ++at;
+        pos_ = at;
     }
 
     uint32_t newNode(Kind kind, std::string_view key) {
@@ -216,7 +221,9 @@ private:
         for (;;) {
             // Runs of plain characters, the most of every string, are passed over at once.
             const size_t run = pos_;
-            while (pos_ < s_.size() && kPlain[static_cast<unsigned char>(s_[pos_])]) ++pos_;
+            size_t at = pos_;
+            while (at < s_.size() && kPlain[static_cast<unsigned char>(s_[at])]) ++at;
+            pos_ = at;
             if (decoded) decoded->append(s_.data() + run, pos_ - run);
             if (pos_ >= s_.size()) return fail(open, "unterminated string");
             unsigned char ch = static_cast<unsigned char>(s_[pos_]);
@@ -341,6 +348,7 @@ private:
                 if (!string(name)) return false;
                 if (!firstOfItsName(firstKey, name, keyAt)) return false;
                 keys_.emplace_back(name, keyAt);
+                doc_.keyMarks_ |= JsonDoc::keyMark(name);
                 skipSpace();
                 if (pos_ >= s_.size() || s_[pos_] != ':')
                     return fail(pos_, "expected ':' after the key \"" + std::string(name) + "\"");

@@ -140,6 +140,14 @@ private:
     std::unique_ptr<const std::string> text_;
     std::deque<std::string> decoded_;  // strings that had escapes; a deque's move keeps them in place
     std::vector<Node> nodes_;
+    // A bit for each key the document holds, as keyMark sets it, so that looking for a key
+    // it lacks can stop at once. A written document may hold any.
+    static uint64_t keyMark(std::string_view key) {
+        if (key.empty()) return 1;
+        auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(key[i])); };
+        return uint64_t{1} << ((key.size() + at(0) + at(key.size() - 1) + 3 * at(key.size() / 2)) & 63);
+    }
+    uint64_t keyMarks_ = ~uint64_t{0};
     // A document written from others (json_doc_writer.h) keeps them, and where each node came from.
     std::vector<std::shared_ptr<const JsonDoc>> sources_;
     std::vector<std::string> sourceFiles_;

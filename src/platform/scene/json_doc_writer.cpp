@@ -76,7 +76,7 @@ std::unique_ptr<JsonDoc> JsonDocWriter::finish() {
 
 bool JsonDocWriter::containsKey(JsonValue value, std::string_view key) {
     const JsonDoc* doc = value.doc_;
-    if (!value) return false;
+    if (!value || !(doc->keyMarks_ & JsonDoc::keyMark(key))) return false;
     for (uint32_t i = value.index_ + 1, end = doc->nodes_[value.index_].end; i < end; ++i)
         if (sameKey(doc->nodes_[i].key(), key)) return true;
     return false;
