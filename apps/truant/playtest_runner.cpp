@@ -49,6 +49,7 @@ Outcome Interpreter::run(const Script& script) {
         }
         if (!outcome.ok) {
             outcome.line = c.line;
+            if (!c.origin.empty()) outcome.message = "in " + c.origin + ": " + outcome.message;
             size_t from = window_.size() > kRecentEvents ? window_.size() - kRecentEvents : 0;
             for (size_t i = from; i < window_.size(); ++i)
                 outcome.recentEvents.push_back("frame " + std::to_string(window_[i].frame) + ": " + window_[i].text);

@@ -1,10 +1,12 @@
 #include "truant/playtest_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "platform/core/registry.h"
+#include "platform/core/text_file.h"
 #include "platform/time/clock.h"
 #include "truant/playtest_calls.h"
 #include "truant/playtest_pointer.h"
@@ -345,10 +347,10 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",     "step",
-                                                   "run",        "until",    "click", "key",     "select",  "move",
-                                                   "turn",       "velocity", "ad",    "call",    "mark",    "expect",
-                                                   "screenshot", "seed",     "touch", "drag",    "release", "pointer"};
+    static const std::vector<std::string> names = {
+        "scene",      "register", "dt",    "setting", "ads",      "step",    "run",    "until", "click",
+        "key",        "select",   "move",  "turn",    "velocity", "ad",      "call",   "mark",  "expect",
+        "screenshot", "seed",     "touch", "drag",    "release",  "pointer", "include"};
     return names;
 }
 
@@ -469,34 +471,88 @@ Command parseCommand(std::vector<Token> tokens, const std::filesystem::path& fol
     return c;
 }
 
+// Scripts larger than this are not read (the runner's own limit for a script file).
+constexpr size_t kMaxIncludedBytes = 16u << 20;
+
+struct Parser {
+    Script& script;
+    std::vector<std::filesystem::path> including;  // the files being included, outermost first
+
+    // `outerLine` is the line of the top script that the commands stand for (0: the top script's own).
+    void parseText(std::string_view text, const std::filesystem::path& folder, int outerLine,
+                   const std::string& origin) {
+        int lineNumber = 0;
+        size_t start = 0;
+        std::vector<Token> tokens;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(start, end - start);
+            start = end + 1;
+            ++lineNumber;
+            const int reported = outerLine ? outerLine : lineNumber;
+            const std::string where = origin.empty() ? "" : origin + ":" + std::to_string(lineNumber);
+            auto addError = [&](const std::string& message) {
+                script.errors.push_back({reported, where.empty() ? message : "in " + where + ": " + message});
+            };
+            std::string error;
+            if (!tokenize(line, tokens, error)) {
+                addError(error);
+                continue;
+            }
+            if (tokens.empty()) continue;
+            if (!tokens[0].quoted && tokens[0].text == "include") {
+                if (tokens.size() != 2)
+                    addError("include: one file is needed, the path of a playtest relative to this script");
+                else
+                    include(folder / tokens[1].text, tokens[1].text, reported, where, addError);
+                tokens.clear();
+                continue;
+            }
+            try {
+                Command c = parseCommand(std::move(tokens), folder);
+                c.line = reported;
+                c.origin = where;
+                script.commands.push_back(std::move(c));
+            } catch (const LineError& e) {
+                addError(e.message);
+            }
+            tokens.clear();
+        }
+    }
+
+    template <class AddError>
+    void include(const std::filesystem::path& file, const std::string& written, int reported, const std::string& where,
+                 const AddError& addError) {
+        std::error_code ec;
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+        if (ec) canonical = file;
+        if (std::find(including.begin(), including.end(), canonical) != including.end()) {
+            addError("include: " + inQuotes(written) + " includes itself");
+            return;
+        }
+        if (static_cast<int>(including.size()) >= kMaxIncludeDepth) {
+            addError("include: includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+            return;
+        }
+        std::string text, reason;
+        if (!readTextFile(file, kMaxIncludedBytes, text, reason)) {
+            addError("include: cannot read " + inQuotes(written) + ": " + reason);
+            return;
+        }
+        including.push_back(canonical);
+        std::string inner = where.empty() ? written : where + " > " + written;
+        parseText(text, file.parent_path(), reported, inner);
+        including.pop_back();
+    }
+};
+
 }  // namespace
 
 Script parse(std::string_view text, const std::filesystem::path& folder) {
     Script script;
-    int lineNumber = 0;
-    size_t start = 0;
-    std::vector<Token> tokens;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        std::string error;
-        if (!tokenize(line, tokens, error)) {
-            script.errors.push_back({lineNumber, error});
-            continue;
-        }
-        if (tokens.empty()) continue;
-        try {
-            Command c = parseCommand(std::move(tokens), folder);
-            c.line = lineNumber;
-            script.commands.push_back(std::move(c));
-        } catch (const LineError& e) {
-            script.errors.push_back({lineNumber, e.message});
-        }
-        tokens.clear();
-    }
+    Parser parser{script, {}};
+    parser.parseText(text, folder, 0, "");
     return script;
 }
 

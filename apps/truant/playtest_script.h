@@ -119,7 +119,8 @@ struct Expectation {
 };
 
 struct Command {
-    int line = 0;
+    int line = 0;        // in the script run; an included command has its include's line
+    std::string origin;  // "FILE:LINE" of an included command, innermost last; else empty
     Op op = Op::Mark;
     std::string object;            // object path (click, select, move, turn, velocity)
     std::string key;               // setting key; screenshot name
@@ -149,8 +150,12 @@ struct Script {
 // How long `until` waits when no `max` is given, in seconds of unscaled time.
 inline constexpr double kDefaultUntilLimit = 60.0;
 
-// `folder` is the script's own folder: FILE arguments are relative to it.
+// `folder` is the script's own folder: FILE arguments are relative to it. `include FILE`
+// reads FILE (relative to the including script's folder) and puts its commands in its place.
 Script parse(std::string_view text, const std::filesystem::path& folder = {});
+
+// Includes nest at most this deep; an include of a file already being included is an error.
+inline constexpr int kMaxIncludeDepth = 16;
 
 // `*` matches any run of characters; everything else matches itself.
 bool matchesPattern(std::string_view pattern, std::string_view text);

@@ -3,6 +3,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
+#include "levelcontrol/own_level.h"
 #include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
@@ -37,7 +38,7 @@ float EnterExitCar::speed() const { return carController->speed(); }
 
 void EnterExitCar::awake() {
     carController = getComponent<VehicleController>();
-    if (Ref<VehicleCamera> camera = engine().findObjectOfType<VehicleCamera>(true))
+    if (Ref<VehicleCamera> camera = findInOwnLevel<VehicleCamera>(*this))
         carCamera = Ref<GameObject>(camera->gameObject());
 
     GameObject* managers = engine().findWithTag("GameManager");
@@ -48,8 +49,7 @@ void EnterExitCar::awake() {
     GetOutCar = hudOfManagers->GetOutOfCar;
     if (GetOutCar) GetOutCar->onClick.addListener(this, &EnterExitCar::GetOutofCar);
 
-    if (Ref<Dashboard> board = engine().findObjectOfType<Dashboard>(true))
-        dashboard = Ref<GameObject>(board->gameObject());
+    if (Ref<Dashboard> board = findInOwnLevel<Dashboard>(*this)) dashboard = Ref<GameObject>(board->gameObject());
 
     if (!getOutPosition) {
         GameObject& spot = engine().createObject("Get Out Position", &transform());
@@ -111,6 +111,7 @@ void EnterExitCar::GetIn() {
     transform().child(0).gameObject().setActive(false);
 
     GameObject& rider = *player;
+    playerParent_ = Ref<Transform>(rider.transform().parent());
     rider.transform().setParent(&transform(), false);
     rider.transform().setLocalPosition(glm::vec3(0.0f));
     rider.transform().setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -167,7 +168,7 @@ void EnterExitCar::GetOut() {
 
     Transform& body = player->transform();
     Transform& spot = *getOutPosition;
-    body.setParent(nullptr);
+    body.setParent(playerParent_.get());
     body.setPositionAndRotation(spot.position(), spot.rotation());
     // Upright, facing the way the spot faces about the vertical.
     body.setEulerAngles({0.0f, body.eulerAngles().y, 0.0f});

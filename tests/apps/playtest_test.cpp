@@ -757,6 +757,31 @@ expect shown New)",
         [this](const std::string& s) { return run(s); });
 }
 
+TEST_F(PlaytestFiles, IncludedStepsRunInPlaceAndFailuresNameTheirFile) {
+    std::filesystem::create_directories(folder / "tests" / "steps");
+    write("tests/steps/load.steps", "scene extra.json\ninclude check.steps\n");
+    write("tests/steps/check.steps", "# the included folder is the base of its own paths\nexpect shown Thing\n");
+    write("tests/steps/wrong.steps", "step\nexpect shown Nothing\n");
+    write("tests/steps/bad.steps", "step\nstep 0\n");
+    write("tests/steps/loop.steps", "include loop.steps\n");
+    write("tests/steps/extra.json", R"({"name": "Extra", "objects": [{"name": "Thing"}]})");
+    checkCases(
+        {
+            {"nested includes run in place", "include steps/load.steps\nexpect scene Extra", 0, ""},
+            {"a failure names the include line and the included file's line", "step\ninclude steps/wrong.steps", 2,
+             "in steps/wrong.steps:2: no object at \"Nothing\": no root object is named \"Nothing\""},
+            {"a bad line of an included file runs nothing", "include steps/bad.steps", 1,
+             "in steps/bad.steps:2: step: the number of frames must be at least 1"},
+            {"an include of itself", "include steps/loop.steps", 1,
+             "in steps/loop.steps:1: include: \"loop.steps\" includes itself"},
+            {"a missing file", "include steps/none.steps", 1,
+             "include: cannot read \"steps/none.steps\": No such file or directory"},
+            {"one file only", "include a b", 1,
+             "include: one file is needed, the path of a playtest relative to this script"},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
 TEST_F(PlaytestFiles, BrokenAssetsFailEveryScript) {
     write("assets/build.json", "{");
     Outcome o = run("step");
