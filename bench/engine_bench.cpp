@@ -1,6 +1,9 @@
 // The engine's hot paths: a frame of many per-frame calls against the plain loop that
 // is its lower bound, routine resumptions, and creating and removing many objects.
 // Build in Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+// Release builds start every function on a cache line and every loop on 32 bytes, so the
+// frame's figure does not move with where an unrelated change puts its loop; the ratio is
+// taken with both loops taking turns in one run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
