@@ -347,11 +347,10 @@ Expectation parseExpectation(Words& w, const std::string& command) {
 }
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"scene",      "register", "dt",    "setting", "ads",     "step",
-                                                   "run",        "until",    "click", "key",     "select",  "move",
-                                                   "turn",       "velocity", "ad",    "call",    "mark",    "expect",
-                                                   "screenshot", "seed",     "touch", "drag",    "release", "pointer",
-                                                   "include"};
+    static const std::vector<std::string> names = {
+        "scene",      "register", "dt",    "setting", "ads",      "step",    "run",    "until", "click",
+        "key",        "select",   "move",  "turn",    "velocity", "ad",      "call",   "mark",  "expect",
+        "screenshot", "seed",     "touch", "drag",    "release",  "pointer", "include"};
     return names;
 }
 
@@ -523,8 +522,8 @@ struct Parser {
     }
 
     template <class AddError>
-    void include(const std::filesystem::path& file, const std::string& written, int reported,
-                 const std::string& where, const AddError& addError) {
+    void include(const std::filesystem::path& file, const std::string& written, int reported, const std::string& where,
+                 const AddError& addError) {
         std::error_code ec;
         std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
         if (ec) canonical = file;

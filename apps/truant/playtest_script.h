@@ -119,8 +119,8 @@ struct Expectation {
 };
 
 struct Command {
-    int line = 0;                  // in the script run; an included command has its include's line
-    std::string origin;            // "FILE:LINE" of an included command, innermost last; else empty
+    int line = 0;        // in the script run; an included command has its include's line
+    std::string origin;  // "FILE:LINE" of an included command, innermost last; else empty
     Op op = Op::Mark;
     std::string object;            // object path (click, select, move, turn, velocity)
     std::string key;               // setting key; screenshot name
