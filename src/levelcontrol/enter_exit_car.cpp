@@ -111,6 +111,7 @@ void EnterExitCar::GetIn() {
     transform().child(0).gameObject().setActive(false);
 
     GameObject& rider = *player;
+    playerParent_ = Ref<Transform>(rider.transform().parent());
     rider.transform().setParent(&transform(), false);
     rider.transform().setLocalPosition(glm::vec3(0.0f));
     rider.transform().setLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -167,7 +168,7 @@ void EnterExitCar::GetOut() {
 
     Transform& body = player->transform();
     Transform& spot = *getOutPosition;
-    body.setParent(nullptr);
+    body.setParent(playerParent_.get());
     body.setPositionAndRotation(spot.position(), spot.rotation());
     // Upright, facing the way the spot faces about the vertical.
     body.setEulerAngles({0.0f, body.eulerAngles().y, 0.0f});

@@ -45,6 +45,10 @@ public:
     void GetOut();
 
 private:
+    // Where the player belonged before getting in (its level's root, say): getting out puts
+    // it back there instead of at the top of the scene.
+    Ref<Transform> playerParent_;
+
     float speed() const;
     LevelManager& levelManager() const;
     HUD_PopupManager& hud() const;

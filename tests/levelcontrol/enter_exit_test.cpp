@@ -125,5 +125,31 @@ TEST_F(EnterExitTest, OutOfATiltedVehicleThePlayerStandsUpright) {
     EXPECT_EQ(player->transform().parent(), nullptr);
 }
 
+// A level's player lives under the level's root: out of the vehicle it is back there, and
+// with that root gone it stands at the top of the scene.
+TEST_F(EnterExitTest, OutOfTheVehicleThePlayerIsBackUnderTheObjectItCameFrom) {
+    loadWorld({});
+    startPlaying();
+    for (bool rootRemoved : {false, true}) {
+        SCOPED_TRACE(rootRemoved ? "its root removed meanwhile" : "its root still there");
+        GameObject& level = make(rootRemoved ? "Gone Level" : "Level");
+        player->transform().setParent(&level.transform());
+        standBesideTheVehicle();
+        press(Key::F);
+        step();
+        release(Key::F);
+        runFor(1.1);
+        ASSERT_EQ(player->transform().parent(), &vehicle->transform());
+        if (rootRemoved) {
+            engine.destroy(level);
+            step();
+        }
+        enterExitCar->GetOut();
+        enterExitCar->opened = false;
+        EXPECT_EQ(player->transform().parent(), rootRemoved ? nullptr : &level.transform());
+        EXPECT_TRUE(player->activeInHierarchy());
+    }
+}
+
 }  // namespace
 }  // namespace truant::testing

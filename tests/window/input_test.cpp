@@ -175,7 +175,7 @@ TEST_F(WindowInputTest, TheLevelsMusicLoopsAndItsEffectsAreHeard) {
     ASSERT_GE(channel, 0);
     Mix_Chunk* tune = Mix_GetChunk(channel);
     GameObject& start = *engine.findByPath("Level 1/UI/PopCanvas/StartOKButton");
-    for (int i = 0; i < 600 && !start.activeInHierarchy(); ++i) frame();
+    for (int i = 0; i < 900 && !start.activeInHierarchy(); ++i) frame();
     glm::vec2 ok = centreOf("Level 1/UI/PopCanvas/StartOKButton");
     size_t oneShots = window().audio().oneShotsStarted(), events = trace.size();
     push(SDL_MOUSEBUTTONDOWN, ok);

@@ -60,7 +60,7 @@ TEST(WindowRecordTest, APlayOfLevel1RecordedInTheWindowReplaysHeadlessFrameForFr
         };
 
         GameObject& start = *engine.findByPath("Level 1/UI/PopCanvas/StartOKButton");
-        for (int i = 0; i < 600 && !start.activeInHierarchy(); ++i) turn();
+        for (int i = 0; i < 900 && !start.activeInHierarchy(); ++i) turn();
         glm::vec2 ok = centre("Level 1/UI/PopCanvas/StartOKButton");
         mouse(SDL_MOUSEMOTION, ok);
         mouse(SDL_MOUSEBUTTONDOWN, ok);

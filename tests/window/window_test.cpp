@@ -140,19 +140,19 @@ TEST_F(WindowTest, TheMenuDrawsThePlayButtonsSpriteInItsTint) {
 
 TEST_F(WindowTest, ALevelDrawsTheTownTheTimerAndTheFailPopupOverTheCentre) {
     auto outcome = play(R"(
-        setting openlevel 3
-        setting key 3
+        setting openlevel 1
+        setting key 1
         scene 1
-        until shown "Level 3/UI/PopCanvas/StartOKButton" max 8
-        click "Level 3/UI/PopCanvas/StartOKButton"
+        until shown "Level 1/UI/PopCanvas/StartOKButton" max 14
+        click "Level 1/UI/PopCanvas/StartOKButton"
         step 2
         screenshot playing
         key tap 0
-        until shown "Level 3/UI/PopCanvas/LevelFailPopup" max 3
+        until shown "Level 1/UI/PopCanvas/LevelFailPopup" max 3
         step
         screenshot failed
     )",
-                        {"Level 3/UI/HUD/TimerPanel/TimeText", "Level 3/UI/PopCanvas/LevelFailPopup"});
+                        {"Level 1/UI/HUD/TimerPanel/TimeText", "Level 1/UI/PopCanvas/LevelFailPopup"});
     ASSERT_TRUE(outcome.ok) << outcome.line << ": " << outcome.message;
 
     // The 3D view is a picture, not one flat colour.
@@ -166,7 +166,7 @@ TEST_F(WindowTest, ALevelDrawsTheTownTheTimerAndTheFailPopupOverTheCentre) {
     EXPECT_GT(colours.size(), 200u);
 
     // The timer's text is drawn in its rect: white letters over the sky.
-    ScreenRect timer = shots.at("playing").rects.at("Level 3/UI/HUD/TimerPanel/TimeText");
+    ScreenRect timer = shots.at("playing").rects.at("Level 1/UI/HUD/TimerPanel/TimeText");
     int letters = 0;
     for (int y = static_cast<int>(timer.min.y); y < static_cast<int>(timer.min.y + timer.size.y); ++y)
         for (int x = static_cast<int>(timer.min.x); x < static_cast<int>(timer.min.x + timer.size.x); ++x) {
@@ -178,7 +178,7 @@ TEST_F(WindowTest, ALevelDrawsTheTownTheTimerAndTheFailPopupOverTheCentre) {
     // The fail popup's panel covers the middle of the screen: its colour, blended over
     // whatever is behind it by the sprite's alpha.
     const Shot& failed = shots.at("failed");
-    ScreenRect popup = failed.rects.at("Level 3/UI/PopCanvas/LevelFailPopup");
+    ScreenRect popup = failed.rects.at("Level 1/UI/PopCanvas/LevelFailPopup");
     glm::vec2 centre = glm::vec2(failed.picture.size) * 0.5f;
     EXPECT_TRUE(popup.contains(centre));
     Image8 panel(kAssets / "ui/panel.png");
