@@ -97,6 +97,9 @@ nlohmann::json SpineTest::variantOf(const Options& opt) {
         fieldsOf(v, "Player", "CharacterMotor")["joystick"] = nullptr;
     }
     if (!opt.seatLogic) o["Player"]["removeComponents"] = {"EnterExitPlayer"};
+    // The HUD's own fader is taken out: the HUD manager makes one from its template, unless
+    // the test gives the scene a fader of its own.
+    v["remove"] = {"UI/SquaredFader"};
     if (opt.sceneFader) o["UI"]["children"] = {{{"name", "SceneFader"}, {"components", {{{"type", "ScreenFader"}}}}}};
     if (opt.variant) opt.variant(v);
     return v;

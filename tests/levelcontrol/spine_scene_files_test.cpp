@@ -55,7 +55,7 @@ TEST_F(SpineSceneFilesTest, LevelOnFootWithoutTimerRunsToTheLevelUpPopup) {
     EXPECT_FALSE(engine.findByPath("UI/HUD/TimerPanel")->activeSelf());
     ASSERT_TRUE(button("UI/HUD/PauseButton").click());
     EXPECT_EQ(engine.timeScale(), 0.0);
-    ASSERT_TRUE(button("UI/PopCanvas/PausePopup/Resume").click());
+    ASSERT_TRUE(button("UI/PopCanvas/PausePopup/ResumeButton").click());
     EXPECT_FALSE(lm->UseTimer);
     for (const char* name : {"reach_gate", "find_bag", "hide_bag"}) lm->TaskCompleted(name);
     EXPECT_EQ(count("sound task"), 2);
@@ -64,7 +64,7 @@ TEST_F(SpineSceneFilesTest, LevelOnFootWithoutTimerRunsToTheLevelUpPopup) {
     EXPECT_TRUE(engine.findByPath("EventCamera")->activeSelf());
     runFor(2.05);
     EXPECT_TRUE(engine.findByPath("UI/PopCanvas/LevelUpPopup")->activeSelf());
-    ASSERT_TRUE(button("UI/PopCanvas/LevelUpPopup/Rate").click());
+    ASSERT_TRUE(button("UI/PopCanvas/LevelUpPopup/SuccessRateButton").click());
     EXPECT_EQ(trace.back(), "url https://play.google.com/store/apps/details?id=com.truant.game");
     EXPECT_EQ(log.errors(), 0) << log.dump();
 }

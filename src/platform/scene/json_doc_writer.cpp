@@ -1,5 +1,6 @@
 #include "platform/scene/json_doc_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -49,6 +50,13 @@ void JsonDocWriter::string(std::string_view key, std::string text, JsonValue ori
     doc_->nodes_.back().text = doc_->decoded_.emplace_back(std::move(text));
 }
 
+void JsonDocWriter::stringView(std::string_view key, std::string_view text, JsonValue origin) {
+    push(key, origin, JsonValue::Kind::String);
+    doc_->nodes_.back().text = text;
+}
+
+std::string_view JsonDocWriter::keep(std::string text) { return doc_->decoded_.emplace_back(std::move(text)); }
+
 void JsonDocWriter::copy(std::string_view key, JsonValue value, const Rename* rename) {
     const JsonDoc* source = value.doc_;
     if (!value) return;
@@ -56,13 +64,18 @@ void JsonDocWriter::copy(std::string_view key, JsonValue value, const Rename* re
     const uint32_t from = value.index_, to = source->nodes_[from].end;
     const uint32_t sourceIndex = sourceOf(source);
     const auto shift = static_cast<int64_t>(doc_->nodes_.size()) - static_cast<int64_t>(from);
-    doc_->nodes_.reserve(doc_->nodes_.size() + (to - from));
+    // Grown by doubling: many small copies must not reallocate each time.
+    const size_t needed = doc_->nodes_.size() + (to - from);
+    if (needed > doc_->nodes_.capacity()) {
+        doc_->nodes_.reserve(std::max(needed, 2 * doc_->nodes_.capacity()));
+        doc_->origins_.reserve(doc_->nodes_.capacity());
+    }
     for (uint32_t i = from; i < to; ++i) {
         JsonDoc::Node node = source->nodes_[i];
         node.end = static_cast<uint32_t>(node.end + shift);
         if (i == from) node.key = key;
         if (rename && node.kind == JsonValue::Kind::String && i != from && (node.key == "ref" || node.key == "target"))
-            if (auto renamed = (*rename)(node.text)) node.text = doc_->decoded_.emplace_back(std::move(*renamed));
+            node.text = rename->apply(rename->context, node.text);
         doc_->nodes_.push_back(node);
         doc_->origins_.emplace_back(sourceIndex, i);
     }
@@ -71,6 +84,15 @@ void JsonDocWriter::copy(std::string_view key, JsonValue value, const Rename* re
 std::unique_ptr<JsonDoc> JsonDocWriter::finish() {
     if (!open_.empty()) throw std::logic_error("a written document has a value that was not ended");
     return std::exchange(doc_, std::unique_ptr<JsonDoc>(new JsonDoc()));
+}
+
+void JsonDocWriter::reserve(size_t nodes) {
+    doc_->nodes_.reserve(doc_->nodes_.size() + nodes);
+    doc_->origins_.reserve(doc_->nodes_.capacity());
+}
+
+size_t JsonDocWriter::nodeCount(JsonValue value) {
+    return value ? value.doc_->nodes_[value.index_].end - value.index_ : 0;
 }
 
 bool JsonDocWriter::containsKey(JsonValue value, std::string_view key) {

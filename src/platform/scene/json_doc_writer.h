@@ -3,9 +3,7 @@
 // copied values keep viewing the text of the document they came from (the written one
 // keeps those documents), and every written node remembers where it came from, so an
 // error at a value of the written document names the file and place the value was written.
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +25,22 @@ public:
     void end();
     // A string the writer keeps.
     void string(std::string_view key, std::string text, JsonValue origin);
+    // A string viewing text that outlives the written document (a source's, or kept by keep()).
+    void stringView(std::string_view key, std::string_view text, JsonValue origin);
+    // Text the written document keeps; the view stays valid as long as the document.
+    std::string_view keep(std::string text);
     // A whole value of a source as it is. `rename`, if given, is asked about every string
-    // under a "ref" or "target" key and may give another text for it.
-    using Rename = std::function<std::optional<std::string>(std::string_view)>;
+    // under a "ref" or "target" key and gives the text to write (the same view when it
+    // stays); the text must outlive the written document.
+    struct Rename {
+        std::string_view (*apply)(const void* context, std::string_view text);
+        const void* context;
+    };
     void copy(std::string_view key, JsonValue value, const Rename* rename = nullptr);
 
     std::unique_ptr<JsonDoc> finish();
+    // Room for this many more nodes, for a writer that knows about how much it will write.
+    void reserve(size_t nodes);
 
     // Where a value of a written document came from: the source's file and the value in it
     // (for a value of a parsed document: `file` and the value itself).
@@ -48,6 +56,8 @@ public:
     static std::string pointer(JsonValue value);
     // Whether a member named `key` is anywhere inside `value` (the whole document: its root).
     static bool containsKey(JsonValue value, std::string_view key);
+    // How many nodes a value is, with everything inside it.
+    static size_t nodeCount(JsonValue value);
 
 private:
     uint32_t sourceOf(const JsonDoc* doc) const;

@@ -1,6 +1,7 @@
 #include "platform/scene/placement.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,18 +37,19 @@ constexpr size_t kMaxPlacedObjects = 100000;
 
 // Each placement gives the ids inside its copy new names ("hud/timer" for "timer" in the
 // copy placed as "hud"). A value copied through several placements is renamed by each,
-// the innermost first; the renames are applied when the value is written.
-using RenameMap = std::unordered_map<std::string, std::string>;
-struct Link;
-using Chain = std::shared_ptr<const Link>;
+// the innermost first; the renames are applied when the value is written. Every text
+// involved views a source's text or text the expanded document keeps, so renaming a
+// reference allocates nothing; maps and links live as long as the expansion.
+using RenameMap = std::unordered_map<std::string_view, std::string_view>;
 struct Link {
-    std::shared_ptr<const RenameMap> map;
-    Chain inner;
+    const RenameMap* map;
+    const Link* inner;
 };
+using Chain = const Link*;
 
-std::string renamed(const Link* link, std::string text) {
+std::string_view renamed(const Link* link, std::string_view text) {
     if (!link) return text;
-    text = renamed(link->inner.get(), std::move(text));
+    text = renamed(link->inner, text);
     auto it = link->map->find(text);
     return it == link->map->end() ? text : it->second;
 }
@@ -67,7 +69,7 @@ struct Part {
 void setPart(std::vector<Part>& parts, std::string_view key, Val val) {
     for (auto& p : parts)
         if (p.key == key) {
-            p.val = std::move(val);
+            p.val = val;
             return;
         }
     parts.push_back({key, std::move(val)});
@@ -80,7 +82,7 @@ struct Component {
     bool hasFields = false;     // "fields" is an object, kept as its members
     JsonValue fieldsOrigin;
     std::vector<Part> fields;
-    std::string type;
+    std::string_view type;
 };
 
 struct Object {
@@ -98,9 +100,9 @@ struct Object {
     JsonValue childrenOrigin;
     std::vector<Object> children;
 
-    std::string name() const {
+    std::string_view name() const {
         for (auto& p : members)
-            if (p.key == "name" && p.val.value.isString()) return std::string(p.val.value.str());
+            if (p.key == "name" && p.val.value.isString()) return p.val.value.str();
         return {};
     }
 };
@@ -130,9 +132,8 @@ size_t countObjects(const Object& o) {
     return n;
 }
 
-void collectIds(const Object& o, std::vector<std::string>& out) {
-    if (o.id && o.id->val.value.isString())
-        out.push_back(renamed(o.id->val.chain.get(), std::string(o.id->val.value.str())));
+void collectIds(const Object& o, std::vector<std::string_view>& out) {
+    if (o.id && o.id->val.value.isString()) out.push_back(renamed(o.id->val.chain, o.id->val.value.str()));
     for (auto& child : o.children) collectIds(child, out);
 }
 
@@ -199,6 +200,7 @@ public:
                                        : nullptr);
         }
 
+        writer_.reserve(JsonDocWriter::nodeCount(root) + placedNodes_);
         writer_.beginObject("", root);
         bool wroteObjects = false, wroteAssets = false;
         auto writeObjects = [&](JsonValue origin) {
@@ -320,7 +322,7 @@ private:
                 c.fieldsOrigin = m;
                 for (JsonValue f : m) c.fields.push_back({f.key(), {f, {}}});
             } else {
-                if (m.key() == "type" && m.isString()) c.type = std::string(m.str());
+                if (m.key() == "type" && m.isString()) c.type = m.str();
                 c.members.push_back({m.key(), {m, {}}});
             }
         }
@@ -496,6 +498,7 @@ private:
         auto [counted, added] = objectCounts_.try_emplace(base.get(), 0);
         if (added) counted->second = countObjects(*base);
         placedObjects_ += counted->second;
+        placedNodes_ += JsonDocWriter::nodeCount(found->asset.find("object"));
         if (placedObjects_ > kMaxPlacedObjects) {
             if (!tooMany_)
                 error(source, entry.find("place"),
@@ -511,20 +514,33 @@ private:
         std::string prefix = id.isString() && !id.str().empty()
                                  ? std::string(id.str())
                                  : "@" + source.file + "#" + JsonDocWriter::pointer(entry);
-        std::string rootId = copy.id && copy.id->val.value.isString()
-                                 ? renamed(copy.id->val.chain.get(), std::string(copy.id->val.value.str()))
-                                 : std::string();
-        std::vector<std::string> ids;
-        collectIds(copy, ids);
-        if (!ids.empty()) {
-            auto map = std::make_shared<RenameMap>();
-            for (auto& x : ids) (*map)[x] = !rootId.empty() && x == rootId && id.isString() ? prefix : prefix + "/" + x;
-            std::unordered_map<const Link*, Chain> links;
-            std::shared_ptr<const RenameMap> shared = map;
+        std::string_view rootId =
+            copy.id && copy.id->val.value.isString() ? renamed(copy.id->val.chain, copy.id->val.value.str()) : "";
+        ids_.clear();
+        collectIds(copy, ids_);
+        if (!ids_.empty()) {
+            RenameMap& map = renameMaps_.emplace_back();
+            map.reserve(ids_.size());
+            std::string_view kept = writer_.keep(prefix);
+            for (std::string_view x : ids_) {
+                if (!rootId.empty() && x == rootId && id.isString()) {
+                    map[x] = kept;
+                    continue;
+                }
+                std::string full;
+                full.reserve(prefix.size() + 1 + x.size());
+                full.append(prefix).append("/").append(x);
+                map[x] = writer_.keep(std::move(full));
+            }
+            // One link per chain the copy's values came with (most often none, or one).
+            std::vector<std::pair<Chain, Chain>> links;
             eachVal(copy, [&](Val& v) {
-                Chain& link = links[v.chain.get()];
-                if (!link) link = std::make_shared<const Link>(Link{shared, v.chain});
-                v.chain = link;
+                auto same = std::find_if(links.begin(), links.end(), [&](auto& l) { return l.first == v.chain; });
+                if (same == links.end()) {
+                    links.emplace_back(v.chain, &links_.emplace_back(Link{&map, v.chain}));
+                    same = links.end() - 1;
+                }
+                v.chain = same->second;
             });
         }
         if (id) copy.id = Part{"id", {id, {}}};
@@ -600,7 +616,7 @@ private:
 
     static std::string closestChild(const Object& parent, const std::string& prefix, const std::string& name) {
         std::vector<std::string> names;
-        for (auto& c : parent.children) names.push_back(prefix + c.name());
+        for (auto& c : parent.children) names.push_back(prefix + std::string(c.name()));
         return closestName(prefix + name, names);
     }
 
@@ -690,7 +706,7 @@ private:
         for (auto it = target.components.begin(); it != target.components.end(); ++it)
             if (!it->raw && it->type == type && n-- == 0) return it;
         std::vector<std::string> types;
-        for (auto& c : target.components) types.push_back(c.type);
+        for (auto& c : target.components) types.emplace_back(c.type);
         error(source, at, what + " has no " + std::string(text) + " component" + closestName(std::string(text), types));
         return target.components.end();
     }
@@ -720,7 +736,8 @@ private:
                     bool written = std::any_of(c->members.begin(), c->members.end(),
                                                [](const Part& p) { return p.key == "fields"; });
                     if (written) {
-                        error(source, fields, what + ": its " + c->type + "'s fields are not an object to override");
+                        error(source, fields,
+                              what + ": its " + std::string(c->type) + "'s fields are not an object to override");
                         continue;
                     }
                     c->hasFields = true;
@@ -738,11 +755,8 @@ private:
             writer_.copy(key, v.value);
             return;
         }
-        JsonDocWriter::Rename rename = [&](std::string_view text) -> std::optional<std::string> {
-            std::string r = renamed(v.chain.get(), std::string(text));
-            if (r == text) return std::nullopt;
-            return r;
-        };
+        JsonDocWriter::Rename rename{
+            [](const void* chain, std::string_view text) { return renamed(static_cast<Chain>(chain), text); }, v.chain};
         writer_.copy(key, v.value, &rename);
     }
 
@@ -755,8 +769,7 @@ private:
         for (auto& p : o.members) emitVal(p.key, p.val);
         if (o.id) {
             if (o.id->val.value.isString())
-                writer_.string("id", renamed(o.id->val.chain.get(), std::string(o.id->val.value.str())),
-                               o.id->val.value);
+                writer_.stringView("id", renamed(o.id->val.chain, o.id->val.value.str()), o.id->val.value);
             else
                 emitVal("id", o.id->val);
         }
@@ -837,9 +850,14 @@ private:
     std::set<std::string> placedHere_;
     std::map<const Object*, size_t> objectCounts_;
     size_t placedObjects_ = 0;
+    size_t placedNodes_ = 0;  // about how many nodes the copies are, to write them without growing
     bool tooMany_ = false;
     std::vector<const JsonDoc*> inheriting_;  // scenes whose bases are being read
     std::optional<std::set<std::string>> referenced_;
+    // The renames of every copy, and what they point into; deques keep their elements in place.
+    std::deque<RenameMap> renameMaps_;
+    std::deque<Link> links_;
+    std::vector<std::string_view> ids_;
 };
 
 }  // namespace
