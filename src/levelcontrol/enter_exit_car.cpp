@@ -3,6 +3,7 @@
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
 #include "levelcontrol/level_manager.h"
+#include "levelcontrol/own_level.h"
 #include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
@@ -37,7 +38,7 @@ float EnterExitCar::speed() const { return carController->speed(); }
 
 void EnterExitCar::awake() {
     carController = getComponent<VehicleController>();
-    if (Ref<VehicleCamera> camera = engine().findObjectOfType<VehicleCamera>(true))
+    if (Ref<VehicleCamera> camera = findInOwnLevel<VehicleCamera>(*this))
         carCamera = Ref<GameObject>(camera->gameObject());
 
     GameObject* managers = engine().findWithTag("GameManager");
@@ -48,8 +49,7 @@ void EnterExitCar::awake() {
     GetOutCar = hudOfManagers->GetOutOfCar;
     if (GetOutCar) GetOutCar->onClick.addListener(this, &EnterExitCar::GetOutofCar);
 
-    if (Ref<Dashboard> board = engine().findObjectOfType<Dashboard>(true))
-        dashboard = Ref<GameObject>(board->gameObject());
+    if (Ref<Dashboard> board = findInOwnLevel<Dashboard>(*this)) dashboard = Ref<GameObject>(board->gameObject());
 
     if (!getOutPosition) {
         GameObject& spot = engine().createObject("Get Out Position", &transform());

@@ -3,6 +3,7 @@
 #include "levelcontrol/enter_exit_car.h"
 #include "levelcontrol/game_manager.h"
 #include "levelcontrol/hud_popup_manager.h"
+#include "levelcontrol/own_level.h"
 #include "platform/core/registration.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
@@ -22,7 +23,7 @@ void EnterExitPlayer::start() {
     findGameManager();
     if (!rootOfPlayer) rootOfPlayer = Ref<GameObject>(transform().root().gameObject());
 
-    Ref<VehicleCamera> vehicleCamera = engine().findObjectOfType<VehicleCamera>(true);
+    Ref<VehicleCamera> vehicleCamera = findInOwnLevel<VehicleCamera>(*this);
     if (!vehicleCamera) throwMissing("a VehicleCamera in the scene (the vehicle camera object)");
     vehicleCamera->gameObject().setActive(false);
 
