@@ -84,6 +84,7 @@ void BM_NavMeshBuildLevelScene(benchmark::State& state) {
     Log::setEchoToStderr(false);
     Engine engine;
     const std::filesystem::path assets = std::filesystem::path(TRUANT_SOURCE_DIR) / "assets";
+    engine.assets().setFolder(assets);
     if (!scenefiles::loadLibrary(engine, assets / "library.json").empty() ||
         !scenefiles::loadBuildList(engine, assets / "build.json").empty()) {
         state.SkipWithError("the assets did not load");

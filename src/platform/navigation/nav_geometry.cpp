@@ -1,5 +1,6 @@
 #include "platform/navigation/nav_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -118,11 +119,13 @@ bool movesByItself(const GameObject& o) {
 
 struct Gatherer {
     bool asIfActive;
+    const std::vector<ObjectId>& leaveOut;
     NavBuildInput input;
     bool settingsFound = false;
 
     void visit(const GameObject& o, bool moving) {
         if (!asIfActive && !o.activeSelf()) return;
+        if (std::find(leaveOut.begin(), leaveOut.end(), o.id()) != leaveOut.end()) return;
         moving = moving || movesByItself(o);
         for (size_t i = 0; i < o.componentCount(); ++i) {
             const Component& c = o.component(i);
@@ -181,8 +184,9 @@ void NavGeometry::addShape(const ColliderShape& shape, glm::vec3 center, glm::qu
     }
 }
 
-NavBuildInput gatherNavInput(const std::vector<ObjectId>& roots, bool asIfActive) {
-    Gatherer g{asIfActive, {}};
+NavBuildInput gatherNavInput(const std::vector<ObjectId>& roots, bool asIfActive,
+                             const std::vector<ObjectId>& leaveOut) {
+    Gatherer g{asIfActive, leaveOut, {}};
     Engine& engine = Engine::current();
     for (ObjectId id : roots)
         if (GameObject* o = engine.object(id)) g.visit(*o, false);

@@ -33,7 +33,9 @@ struct NavBuildInput {
 // Gathers the geometry under `roots` and the first NavMeshSettings found there (depth
 // first, roots in order). Objects count when they are active, down from the root; with
 // `asIfActive`, every object counts as active (checking a scene file whose levels switch
-// on at run time). Components count when enabled.
-NavBuildInput gatherNavInput(const std::vector<ObjectId>& roots, bool asIfActive);
+// on at run time). Components count when enabled. Objects in `leaveOut` are left out
+// with everything below them (a door standing open).
+NavBuildInput gatherNavInput(const std::vector<ObjectId>& roots, bool asIfActive,
+                             const std::vector<ObjectId>& leaveOut = {});
 
 }  // namespace truant

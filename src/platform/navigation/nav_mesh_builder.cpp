@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/core/registry.h"
 
@@ -214,9 +217,37 @@ TileResult buildTile(const NavGeometry& g, const Grid& grid, const NavMeshBuildS
     return result;
 }
 
+// What decides a tile: the settings, the grid and its triangles, as bytes.
+std::string tileKey(const NavGeometry& g, const Grid& grid, const NavMeshBuildSettings& s, int tx, int tz) {
+    const std::vector<int>& ids = grid.trianglesOfTile[static_cast<size_t>(tz) * grid.tilesX + tx];
+    std::string key;
+    auto put = [&](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    put(&s, sizeof s);
+    put(grid.bmin, sizeof grid.bmin);
+    put(grid.bmax, sizeof grid.bmax);
+    put(&tx, sizeof tx);
+    put(&tz, sizeof tz);
+    for (int t : ids)
+        for (int k = 0; k < 3; ++k)
+            put(&g.vertices[3 * static_cast<size_t>(g.triangles[3 * static_cast<size_t>(t) + k])], 3 * sizeof(float));
+    return key;
+}
+
 }  // namespace
 
-BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads) {
+struct NavTileCache::Impl {
+    std::mutex lock;
+    struct Tile {
+        std::vector<unsigned char> data;
+        int polygons = 0;
+    };
+    std::unordered_map<std::string, Tile> tiles;
+};
+
+NavTileCache::NavTileCache() : impl(std::make_unique<Impl>()) {}
+NavTileCache::~NavTileCache() = default;
+
+BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads, NavTileCache* cache) {
     BuiltNavMesh out;
     out.settings = usable(input.settings, &out.problems);
     const NavGeometry& g = input.geometry;
@@ -261,8 +292,36 @@ BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads) {
     std::vector<TileResult> results(static_cast<size_t>(tileCount));
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i = next++; i < tileCount; i = next++)
-            results[static_cast<size_t>(i)] = buildTile(g, grid, out.settings, i % grid.tilesX, i / grid.tilesX);
+        for (int i = next++; i < tileCount; i = next++) {
+            int tx = i % grid.tilesX, tz = i / grid.tilesX;
+            TileResult& r = results[static_cast<size_t>(i)];
+            if (!cache) {
+                r = buildTile(g, grid, out.settings, tx, tz);
+                continue;
+            }
+            std::string key = tileKey(g, grid, out.settings, tx, tz);
+            NavTileCache::Impl& c = *cache->impl;
+            {
+                std::lock_guard<std::mutex> held(c.lock);
+                if (auto it = c.tiles.find(key); it != c.tiles.end()) {
+                    // The mesh frees its tiles' data: each build gets a copy.
+                    if (!it->second.data.empty()) {
+                        r.size = static_cast<int>(it->second.data.size());
+                        r.data = static_cast<unsigned char*>(dtAlloc(it->second.data.size(), DT_ALLOC_PERM));
+                        std::memcpy(r.data, it->second.data.data(), it->second.data.size());
+                    }
+                    r.polygons = it->second.polygons;
+                    continue;
+                }
+            }
+            r = buildTile(g, grid, out.settings, tx, tz);
+            if (!r.problem.empty()) continue;
+            NavTileCache::Impl::Tile kept;
+            if (r.data) kept.data.assign(r.data, r.data + r.size);
+            kept.polygons = r.polygons;
+            std::lock_guard<std::mutex> held(c.lock);
+            c.tiles.emplace(std::move(key), std::move(kept));
+        }
     };
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     threads = std::min(threads, tileCount);

@@ -28,7 +28,18 @@ struct BuiltNavMesh {
 // The mesh lies this many cells (of cellHeight) above the surfaces it was built from.
 inline constexpr float kSurfaceLift = 0.5f;
 
+// The tiles of earlier builds, to be taken again by a build whose tile has the same
+// triangles and settings: checking many levels on one shared town builds each tile of the
+// town once.
+class NavTileCache {
+public:
+    NavTileCache();
+    ~NavTileCache();
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
 // `threads` 0 picks a number for this machine.
-BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads = 0);
+BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads = 0, NavTileCache* cache = nullptr);
 
 }  // namespace truant

@@ -272,23 +272,31 @@ TEST_F(NavigationTest, BuildsAreTheSameEveryTime) {
         in.geometry.addBox({-50.0f + 9.0f * i, 1, static_cast<float>((i * 37) % 50 - 25)},
                            glm::angleAxis(0.3f * i, glm::vec3(0, 1, 0)), {3, 1, 1});
     in.geometry.addShape(ColliderShape{ColliderShape::capsule, {}, 1.0f, 1.0f, 1}, {10, 1, 10}, glm::quat(1, 0, 0, 0));
-    BuiltNavMesh one = buildNavMesh(in, 1);
-    BuiltNavMesh many = buildNavMesh(in, 6);
-    ASSERT_TRUE(one.mesh && many.mesh);
-    EXPECT_GT(one.tiles, 4);
-    EXPECT_EQ(one.tiles, many.tiles);
-    EXPECT_EQ(one.polygons, many.polygons);
-    const dtNavMesh& a = *one.mesh;
-    const dtNavMesh& b = *many.mesh;
-    ASSERT_EQ(a.getMaxTiles(), b.getMaxTiles());
-    for (int i = 0; i < a.getMaxTiles(); ++i) {
-        const dtMeshTile* ta = a.getTile(i);
-        const dtMeshTile* tb = b.getTile(i);
-        ASSERT_EQ(ta->dataSize, tb->dataSize) << "tile " << i;
-        if (ta->dataSize) {
-            EXPECT_EQ(std::memcmp(ta->data, tb->data, ta->dataSize), 0) << "tile " << i;
+    auto expectSame = [](const BuiltNavMesh& one, const BuiltNavMesh& other) {
+        ASSERT_TRUE(one.mesh && other.mesh);
+        EXPECT_EQ(one.tiles, other.tiles);
+        EXPECT_EQ(one.polygons, other.polygons);
+        const dtNavMesh& a = *one.mesh;
+        const dtNavMesh& b = *other.mesh;
+        ASSERT_EQ(a.getMaxTiles(), b.getMaxTiles());
+        for (int i = 0; i < a.getMaxTiles(); ++i) {
+            const dtMeshTile* ta = a.getTile(i);
+            const dtMeshTile* tb = b.getTile(i);
+            ASSERT_EQ(ta->dataSize, tb->dataSize) << "tile " << i;
+            if (ta->dataSize) {
+                EXPECT_EQ(std::memcmp(ta->data, tb->data, ta->dataSize), 0) << "tile " << i;
+            }
         }
-    }
+    };
+    BuiltNavMesh one = buildNavMesh(in, 1);
+    EXPECT_GT(one.tiles, 4);
+    expectSame(one, buildNavMesh(in, 6));
+    // Tiles taken from a cache of earlier builds are the same; a moved box is built anew.
+    NavTileCache cache;
+    expectSame(one, buildNavMesh(in, 6, &cache));
+    expectSame(one, buildNavMesh(in, 6, &cache));
+    in.geometry.addBox({20, 1, 20}, glm::quat(1, 0, 0, 0), {2, 1, 2});
+    expectSame(buildNavMesh(in, 1), buildNavMesh(in, 6, &cache));
 }
 
 TEST_F(NavigationTest, TheMeshIsBuiltAgainOnlyWhenAsked) {
