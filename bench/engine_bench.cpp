@@ -1,6 +1,9 @@
 // The engine's hot paths: a frame of many per-frame calls against the plain loop that
 // is its lower bound, routine resumptions, and creating and removing many objects.
 // Build in Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+// Release builds start every function on a cache line and every loop on 32 bytes, so the
+// frame's figure does not move with where an unrelated change puts its loop; the ratio is
+// taken with both loops taking turns in one run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -222,7 +225,7 @@ int main(int argc, char** argv) {
         std::printf("frame cost / plain virtual loop, 10000 components, separate runs: %.2f\n",
                     t["BM_EngineFrame"] / t["BM_PlainVirtualLoop"]);
     if (reporter.pairedRatio > 0)
-        std::printf("frame cost / plain virtual loop, 10000 components, taking turns: %.2f (target: at most 1.5)\n",
+        std::printf("frame cost / plain virtual loop, 10000 components, taking turns: %.2f (target: at most 1.1)\n",
                     reporter.pairedRatio);
     benchmark::Shutdown();
     return 0;

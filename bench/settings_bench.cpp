@@ -1,11 +1,14 @@
 // A frame in which a setting changes against the same frame without a change, on the level
 // scene "1" with level 1 switched on and the store in a folder on disk. Target: the frame
-// with a change costs at most twice the frame without.
+// with a change costs at most twice the frame without. It also shows the resident memory
+// of the process with that level running.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -19,6 +22,14 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 // Frames are timed in batches: a clock read costs about as much as a small frame.
 constexpr int kBatch = 32;
+
+// The process's resident memory now, in MiB, from /proc/self/status (0 where there is none).
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // in kB
+    return 0;
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -44,6 +55,7 @@ void BM_SettingChangeFrame(benchmark::State& state) {
             return;
         }
         for (int i = 0; i < 60; ++i) engine.frame(kFrame);
+        state.counters["resident_MiB"] = residentMiB();
 
         using Clock = std::chrono::steady_clock;
         std::vector<double> changed, unchanged;

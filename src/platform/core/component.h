@@ -1,9 +1,11 @@
 #pragma once
 // The base of every behaviour component. The engine calls the hooks; a component calls
 // the engine only through this class, its GameObject and the engine's services.
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "platform/core/component_pool.h"
 #include "platform/core/handle.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
@@ -20,6 +22,25 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+
+    // A registered type's components come from its pool (component_pool.h); one made
+    // with a plain `new` comes from the heap. Deleting one gives its room back to where
+    // it came from.
+    static void* operator new(std::size_t, ComponentPool& pool) { return pool.allocate(); }
+    static void operator delete(void* p, ComponentPool& pool) noexcept { pool.release(p); }
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
+    static void operator delete(Component* c, std::destroying_delete_t) noexcept {
+        ComponentPool* pool = c->pool_;
+        void* whole = dynamic_cast<void*>(c);
+        c->~Component();
+        if (pool)
+            pool->release(whole);
+        else
+            ::operator delete(whole);
+    }
+    // Made in `pool` (only the registry's factory says so).
+    void madeIn(ComponentPool& pool) { pool_ = &pool; }
 
     // --- hooks, in the words of the game's design ---
     virtual void awake() {}      // when created: once, when its object is first active
@@ -84,6 +105,7 @@ private:
     ComponentId id_;
     ObjectId owner_;
     const TypeInfo* type_ = nullptr;
+    ComponentPool* pool_ = nullptr;
     bool enabled_ = true;
     Lifecycle lifecycle_;
 };

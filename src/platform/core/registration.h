@@ -446,7 +446,14 @@ bool registerComponent(const char* name) {
     Builder b;
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
-    info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    // Over-aligned components would not fit the pool's slots.
+    static_assert(alignof(T) <= ComponentPool::kAlignment, "a component type may not be over-aligned");
+    info->pool = std::make_unique<ComponentPool>(sizeof(T));
+    info->create = [pool = info->pool.get()] {
+        T* made = new (*pool) T();
+        made->madeIn(*pool);
+        return std::unique_ptr<Component>(made);
+    };
     info->matches = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
     info->fields = std::move(b.fields);

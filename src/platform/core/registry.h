@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/component_pool.h"
 #include "platform/core/enum_traits.h"
 #include "platform/core/handle.h"
 #include "platform/core/record.h"
@@ -146,6 +147,8 @@ struct HookFlags {
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
+    // Where the type's components live, side by side in the order they are made.
+    std::unique_ptr<ComponentPool> pool;
     std::function<bool(const Component&)> matches;  // is the component this type (or derived)?
     std::function<void*(Component&)> self;          // the component as the registered type
     std::vector<FieldInfo> fields;
@@ -210,7 +213,12 @@ public:
 private:
     std::vector<std::unique_ptr<AssetKindInfo>> assetKinds_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
-    std::unordered_map<std::string, TypeInfo*> byName_;
+    // Looked up by views of scene text, without making a string of each.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
 };
 

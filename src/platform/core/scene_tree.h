@@ -91,12 +91,16 @@ public:
     // A path of names from a root ("HUD/PopCanvas/PausePopup"); inactive objects included.
     GameObject* findByPath(std::string_view path) const;
 
-    // Moves on whenever the hierarchy, an activation or the components change: lists
-    // built from the tree are out of date once it has.
+    // Moves on whenever the hierarchy or the components change: lists built from the
+    // tree in scene order are out of date once it has. Activation leaves it: such lists
+    // hold the components of inactive objects too, and ask mayRun.
     uint64_t version() const { return version_; }
-    // Counts removals that freed components: pointers to components taken before a
-    // change of this count may dangle.
-    uint64_t componentsFreed() const { return componentsFreed_; }
+    // Whether the component in slot `index` gets per-frame calls now: it is enabled, its
+    // object active in hierarchy, and its first run done. A dense table by slot, so that
+    // the frame decides without touching the component. A freed slot reads false, and a
+    // slot reused by a new component stays false until that one's first run. Every slot
+    // a component was ever bound to has its entry.
+    bool mayRun(uint32_t index) const { return mayRun_[index] != 0; }
 
 private:
     GameObject& newObject(std::string name);
@@ -109,6 +113,8 @@ private:
     void becameActive(GameObject& o);
     void becameInactive(GameObject& o);
     void queueStart(Component& c);
+    void updateMayRun(Component& c);
+    void clearMayRun(ComponentId id);
 
     void collectSubtree(GameObject& root, std::vector<GameObject*>& out) const;
     void removeSubtreeNow(GameObject& root, bool notify);
@@ -123,8 +129,8 @@ private:
     std::vector<ObjectId> roots_;
     std::vector<ObjectId> pendingRemovals_;
     std::vector<ComponentId> startQueue_;
+    std::vector<uint8_t> mayRun_;  // by component slot
     uint64_t version_ = 1;
-    uint64_t componentsFreed_ = 0;
     bool rootsStale_ = false;  // roots_ may hold ids of removed roots
 };
 

@@ -37,6 +37,7 @@ Component& SceneTree::addComponent(GameObject& o, const TypeInfo& type) {
     std::unique_ptr<Component> owned = type.create();
     Component* c = owned.get();
     c->bind(TreeKey{}, components_.insert(c), o.id(), type);
+    clearMayRun(c->id());
     void* self = type.self(*c);
     for (auto& f : type.fields) f.label(self);
     o.addOwnedComponent(TreeKey{}, std::move(owned));
@@ -54,7 +55,6 @@ void SceneTree::propagateActive(GameObject& o) {
     bool now = o.activeSelf() && parentActive(o);
     if (now == o.activeInHierarchy()) return;
     o.setActiveInHierarchy(TreeKey{}, now);
-    changed();
     ObjectId id = o.id();
     if (now)
         becameActive(o);
@@ -101,6 +101,7 @@ void SceneTree::refreshActiveAndEnabled(Component& c) {
     bool now = c.enabled() && o && o->activeInHierarchy() && life.awoken;
     if (now == life.activeAndEnabled) return;
     life.activeAndEnabled = now;
+    updateMayRun(c);
     if (now) {
         engine_.call(c, "enabled", [&] { c.onEnable(); });
         queueStart(c);
@@ -116,6 +117,16 @@ void SceneTree::queueStart(Component& c) {
     startQueue_.push_back(c.id());
 }
 
+void SceneTree::updateMayRun(Component& c) {
+    const Component::Lifecycle& life = c.lifecycle(TreeKey{});
+    mayRun_[c.id().index] = life.activeAndEnabled && life.started;
+}
+
+void SceneTree::clearMayRun(ComponentId id) {
+    if (id.index >= mayRun_.size()) mayRun_.resize(id.index + 1, 0);
+    mayRun_[id.index] = 0;
+}
+
 void SceneTree::runStarts() {
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = component(startQueue_[i]);
@@ -124,6 +135,7 @@ void SceneTree::runStarts() {
         life.startQueued = false;
         if (life.started || !life.activeAndEnabled) continue;
         life.started = true;
+        updateMayRun(*c);
         engine_.call(*c, "first run", [&] { c->start(); });
     }
     startQueue_.clear();

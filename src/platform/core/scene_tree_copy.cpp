@@ -15,6 +15,7 @@ GameObject& SceneTree::cloneSubtree(const GameObject& original, Remap& remap, Tr
         std::unique_ptr<Component> owned = type.create();
         Component* nc = owned.get();
         nc->bind(TreeKey{}, components_.insert(nc), copy.id(), type);
+        clearMayRun(nc->id());
         nc->setEnabled(c->enabled());
         void* dst = type.self(*nc);
         const void* src = type.self(*c);

@@ -34,6 +34,7 @@ void SceneTree::removeSubtreeNow(GameObject& root, bool notify) {
                 Component::Lifecycle& life = c.lifecycle(TreeKey{});
                 if (life.activeAndEnabled) {
                     life.activeAndEnabled = false;
+                    updateMayRun(c);
                     engine_.call(c, "disabled", [&] { c.onDisable(); });
                 }
                 if (life.awoken) engine_.call(c, "removed", [&] { c.onDestroy(); });
@@ -50,13 +51,13 @@ void SceneTree::removeSubtreeNow(GameObject& root, bool notify) {
         unlink(*r);
     else
         rootsStale_ = true;
-    ++componentsFreed_;
     for (GameObject* o : subtree) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
             ComponentId c = o->component(i).id();
             engine_.routines().stopAll(c);
             engine_.timedCalls().cancel(c);
             components_.erase(c);
+            clearMayRun(c);
         }
     }
     // Free the slots last: the unique_ptrs own the objects and their components.

@@ -50,12 +50,14 @@ void Engine::rebuildLists() {
     lateList_.clear();
     fixedList_.clear();
     guiList_.clear();
+    // Inactive objects' components are listed too (mayRun passes them over), so that
+    // turning objects on and off does not rebuild the lists.
     tree_.forEachObject(
         [&](GameObject& o) {
             for (size_t i = 0; i < o.componentCount(); ++i) {
                 Component& c = o.component(i);
                 const HookFlags& h = c.type().hooks;
-                HotEntry e{&c, c.id()};
+                HotEntry e{&c, c.id().index};
                 if (h.update) updateList_.push_back(e);
                 if (h.lateUpdate) lateList_.push_back(e);
                 if (h.fixedUpdate) fixedList_.push_back(e);
@@ -63,25 +65,25 @@ void Engine::rebuildLists() {
             }
             return true;
         },
-        false);
+        true);
     listsVersion_ = tree_.version();
 }
 
 template <class Hook>
 void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
     if (listsVersion_ != tree_.version()) rebuildLists();
-    // The list is not rebuilt while it runs, and the flags say whether each component
-    // may run now. Removals wait for the end of the frame, so the pointers stay good
-    // unless a hook frees components at once (a scene loaded from inside a frame):
-    // from then on each entry is looked up by its id.
-    const uint64_t freed = tree_.componentsFreed();
+    // The list is not rebuilt while it runs. The tree's table by slot says whether each
+    // component may run now; it reads false for a component a hook freed at once (a
+    // scene loaded from inside a frame), and for a new one in its slot until that one's
+    // first run, which is in a later frame: an entry whose slot may run still points at
+    // its live component.
     const HotEntry* entries = list.data();
     const size_t count = list.size();
-    constexpr size_t kAhead = 16;  // components are scattered in memory: fetch ahead
     for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(entries[i + kAhead].component);
-        Component* c = tree_.componentsFreed() == freed ? entries[i].component : component(entries[i].id);
-        if (c && c->isActiveAndEnabled() && c->hasStarted()) call(*c, name, [&] { hook(*c); });
+        const HotEntry& e = entries[i];
+        if (!tree_.mayRun(e.slot)) continue;
+        Component& c = *e.component;
+        call(c, name, [&] { hook(c); });
     }
 }
 

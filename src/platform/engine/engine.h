@@ -93,7 +93,7 @@ private:
     static double boundedFrameTime(double seconds);
     struct HotEntry {
         Component* component;
-        ComponentId id;
+        uint32_t slot;  // the component's slot in the tree, for mayRun
     };
     template <class Hook>
     void runList(std::vector<HotEntry>& list, const char* name, Hook hook);

@@ -1,6 +1,7 @@
 #include "platform/scene/json_doc.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@ public:
 
     bool run(std::string& error) {
         doc_.nodes_.reserve(s_.size() / 16 + 16);
+        doc_.keyMarks_ = 0;
         skipSpace();
         if (!value(0, {})) {
             error = where(errorAt_) + ": " + error_;
@@ -53,15 +55,19 @@ private:
     }
 
     void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\t' || s_[pos_] == '\r'))
-            ++pos_;
+        // Indented files are a third spaces: counted in a local, stored once.
+        size_t at = pos_;
+        const size_t size = s_.size();
+        const char* text = s_.data();
+        while (at < size && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r')) ++at;
+        pos_ = at;
     }
 
     uint32_t newNode(Kind kind, std::string_view key) {
         auto& nodes = doc_.nodes_;
         nodes.emplace_back();
         nodes.back().kind = kind;
-        nodes.back().key = key;
+        nodes.back().setKey(key);
         nodes.back().i = 0;
         return static_cast<uint32_t>(nodes.size() - 1);
     }
@@ -84,7 +90,7 @@ private:
                 std::string_view text;
                 if (!string(text)) return false;
                 uint32_t n = newNode(Kind::String, key);
-                doc_.nodes_[n].text = text;
+                doc_.nodes_[n].setText(text);
                 doc_.nodes_[n].end = n + 1;
                 return true;
             }
@@ -200,12 +206,25 @@ private:
         return true;
     }
 
+    // Printable ASCII other than the quote and the backslash: what a string may hold as it is.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int ch = 0x20; ch < 0x80; ++ch) plain[ch] = ch != '"' && ch != '\\';
+        return plain;
+    }();
+
     // A string at pos_ (on its opening quote); escapes are decoded into the document's store.
     bool string(std::string_view& out) {
         size_t open = pos_++;
         size_t start = pos_;
         std::string* decoded = nullptr;
         for (;;) {
+            // Runs of plain characters, the most of every string, are passed over at once.
+            const size_t run = pos_;
+            size_t at = pos_;
+            while (at < s_.size() && kPlain[static_cast<unsigned char>(s_[at])]) ++at;
+            pos_ = at;
+            if (decoded) decoded->append(s_.data() + run, pos_ - run);
             if (pos_ >= s_.size()) return fail(open, "unterminated string");
             unsigned char ch = static_cast<unsigned char>(s_[pos_]);
             if (ch == '"') break;
@@ -327,7 +346,9 @@ private:
                 size_t keyAt = pos_;
                 std::string_view name;
                 if (!string(name)) return false;
+                if (!firstOfItsName(firstKey, name, keyAt)) return false;
                 keys_.emplace_back(name, keyAt);
+                doc_.keyMarks_ |= JsonDoc::keyMark(name);
                 skipSpace();
                 if (pos_ >= s_.size() || s_[pos_] != ':')
                     return fail(pos_, "expected ':' after the key \"" + std::string(name) + "\"");
@@ -349,18 +370,31 @@ private:
                 return fail(pos_, "expected ',' or '}', found " + describe(s_[pos_]));
             }
         }
-        // A repeated key would silently lose a value: refuse it.
+        // Objects with many keys are checked once, sorted.
         auto first = keys_.begin() + static_cast<std::ptrdiff_t>(firstKey);
-        if (keys_.end() - first > 1) {
+        if (keys_.end() - first > kKeysComparedInTurn) {
             std::stable_sort(first, keys_.end(), [](auto& a, auto& b) { return a.first < b.first; });
             for (auto k = first + 1; k != keys_.end(); ++k)
-                if (k->first == (k - 1)->first)
-                    return fail(k->second, "the key \"" + std::string(k->first) + "\" appears twice");
+                if (k->first == (k - 1)->first) return repeated(*k);
         }
         keys_.resize(firstKey);
         doc_.nodes_[n].count = count;
         doc_.nodes_[n].end = static_cast<uint32_t>(doc_.nodes_.size());
         return true;
+    }
+
+    // A repeated key would silently lose a value: refuse it. A new key of an object with
+    // few keys so far is compared with each of them, the common case; `keys_` holds the
+    // keys of the objects being read from `firstKey` on.
+    static constexpr std::ptrdiff_t kKeysComparedInTurn = 16;
+    bool firstOfItsName(size_t firstKey, std::string_view name, size_t keyAt) {
+        if (static_cast<std::ptrdiff_t>(keys_.size() - firstKey) >= kKeysComparedInTurn) return true;
+        for (size_t k = firstKey; k < keys_.size(); ++k)
+            if (sameKey(keys_[k].first, name)) return repeated({name, keyAt});
+        return true;
+    }
+    bool repeated(const std::pair<std::string_view, size_t>& key) {
+        return fail(key.second, "the key \"" + std::string(key.first) + "\" appears twice");
     }
 
     JsonDoc& doc_;
@@ -381,77 +415,6 @@ std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::str
 }
 
 // ---------------------------------------------------------------- values
-
-const auto* JsonValue::node() const { return doc_ && index_ < doc_->nodes_.size() ? &doc_->nodes_[index_] : nullptr; }
-
-JsonValue::operator bool() const { return node() != nullptr; }
-
-Kind JsonValue::kind() const {
-    auto* n = node();
-    return n ? n->kind : Kind::Null;
-}
-bool JsonValue::asBool() const {
-    auto* n = node();
-    return n && n->kind == Kind::Bool && n->b;
-}
-std::string_view JsonValue::str() const {
-    auto* n = node();
-    return n ? n->text : std::string_view();
-}
-std::string_view JsonValue::key() const {
-    auto* n = node();
-    return n ? n->key : std::string_view();
-}
-int64_t JsonValue::asInt() const {
-    auto* n = node();
-    return n && n->kind == Kind::Int ? n->i : 0;
-}
-uint64_t JsonValue::asUnsigned() const {
-    auto* n = node();
-    return n && n->kind == Kind::Unsigned ? n->u : 0;
-}
-double JsonValue::asDouble() const {
-    auto* n = node();
-    switch (n ? n->kind : Kind::Null) {
-        case Kind::Int:
-            return static_cast<double>(n->i);
-        case Kind::Unsigned:
-            return static_cast<double>(n->u);
-        case Kind::Float:
-            return n->d;
-        default:
-            return 0.0;
-    }
-}
-size_t JsonValue::size() const {
-    auto* n = node();
-    Kind k = kind();
-    return n && (k == Kind::Array || k == Kind::Object) ? n->count : 0;
-}
-
-JsonValue::Iterator& JsonValue::Iterator::operator++() {
-    if (doc_) index_ = doc_->nodes_[index_].end;  // an empty range's end never moves
-    return *this;
-}
-
-// An empty value's range is empty: both ends are {null, 0}.
-JsonValue::Iterator JsonValue::begin() const {
-    auto* n = node();
-    if (!n) return {nullptr, 0};
-    return {doc_, n->kind == Kind::Array || n->kind == Kind::Object ? index_ + 1 : n->end};
-}
-
-JsonValue::Iterator JsonValue::end() const {
-    auto* n = node();
-    return n ? Iterator{doc_, n->end} : Iterator{nullptr, 0};
-}
-
-JsonValue JsonValue::find(std::string_view key) const {
-    if (!isObject()) return {};
-    for (JsonValue member : *this)
-        if (member.key() == key) return member;
-    return {};
-}
 
 nlohmann::json JsonValue::toJson() const {
     switch (kind()) {
@@ -520,7 +483,7 @@ std::string JsonValue::pointer() const {
             ++position;
         }
         out += '/';
-        out += nodes[at].kind == Kind::Object ? pointerToken(nodes[child].key) : std::to_string(position);
+        out += nodes[at].kind == Kind::Object ? pointerToken(nodes[child].key()) : std::to_string(position);
         at = child;
     }
     return out;

@@ -77,6 +77,12 @@ private:
     uint32_t index_ = 0;
 };
 
+// Whether two keys are the same. Most keys differ in length or in their first letter:
+// those are told apart without comparing the rest.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
+
 // A key as a JSON pointer token ("a/b" -> "a~1b").
 std::string pointerToken(std::string_view key);
 
@@ -99,27 +105,130 @@ private:
     friend class JsonParser;
     friend class JsonDocWriter;
     JsonDoc() = default;
+    // 32 bytes: building a large scene walks these more than anything else, so the
+    // fewer cache lines they take the better. A string's text shares room with a
+    // number's value, its length with a container's count.
     struct Node {
-        std::string_view key;
-        std::string_view text;
+        const char* keyData = nullptr;
+        uint32_t keyLength = 0;
+        uint32_t end = 0;  // one past the last node of this subtree
         union {
-            int64_t i;
+            const char* textData;
+            int64_t i = 0;
             uint64_t u;
             double d;
             bool b;
         };
-        uint32_t end = 0;  // one past the last node of this subtree
-        uint32_t count = 0;
+        uint32_t count = 0;  // an array's elements, an object's members, a string's length
         JsonValue::Kind kind = JsonValue::Kind::Null;
+
+        std::string_view key() const { return {keyData, keyLength}; }
+        void setKey(std::string_view k) {
+            keyData = k.data();
+            keyLength = static_cast<uint32_t>(k.size());
+        }
+        std::string_view text() const {
+            return kind == JsonValue::Kind::String ? std::string_view(textData, count) : std::string_view();
+        }
+        void setText(std::string_view t) {
+            textData = t.data();
+            count = static_cast<uint32_t>(t.size());
+        }
     };
+    static_assert(sizeof(Node) <= 32);
     // On the heap, so that a move leaves it in place (a short text would move with the string).
     std::unique_ptr<const std::string> text_;
     std::deque<std::string> decoded_;  // strings that had escapes; a deque's move keeps them in place
     std::vector<Node> nodes_;
+    // A bit for each key the document holds, as keyMark sets it, so that looking for a key
+    // it lacks can stop at once. A written document may hold any.
+    static uint64_t keyMark(std::string_view key) {
+        if (key.empty()) return 1;
+        auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(key[i])); };
+        return uint64_t{1} << ((key.size() + at(0) + at(key.size() - 1) + 3 * at(key.size() / 2)) & 63);
+    }
+    uint64_t keyMarks_ = ~uint64_t{0};
     // A document written from others (json_doc_writer.h) keeps them, and where each node came from.
     std::vector<std::shared_ptr<const JsonDoc>> sources_;
     std::vector<std::string> sourceFiles_;
     std::vector<std::pair<uint32_t, uint32_t>> origins_;  // per node: source, node in it
 };
+
+// ---------------------------------------------------------------- values, read inline:
+// building a scene asks for kinds, keys and members hundreds of thousands of times.
+
+inline const auto* JsonValue::node() const {
+    return doc_ && index_ < doc_->nodes_.size() ? &doc_->nodes_[index_] : nullptr;
+}
+
+inline JsonValue::operator bool() const { return node() != nullptr; }
+
+inline JsonValue::Kind JsonValue::kind() const {
+    auto* n = node();
+    return n ? n->kind : Kind::Null;
+}
+inline bool JsonValue::asBool() const {
+    auto* n = node();
+    return n && n->kind == Kind::Bool && n->b;
+}
+inline std::string_view JsonValue::str() const {
+    auto* n = node();
+    return n ? n->text() : std::string_view();
+}
+inline std::string_view JsonValue::key() const {
+    auto* n = node();
+    return n ? n->key() : std::string_view();
+}
+inline int64_t JsonValue::asInt() const {
+    auto* n = node();
+    return n && n->kind == Kind::Int ? n->i : 0;
+}
+inline uint64_t JsonValue::asUnsigned() const {
+    auto* n = node();
+    return n && n->kind == Kind::Unsigned ? n->u : 0;
+}
+inline double JsonValue::asDouble() const {
+    auto* n = node();
+    switch (n ? n->kind : Kind::Null) {
+        case Kind::Int:
+            return static_cast<double>(n->i);
+        case Kind::Unsigned:
+            return static_cast<double>(n->u);
+        case Kind::Float:
+            return n->d;
+        default:
+            return 0.0;
+    }
+}
+inline size_t JsonValue::size() const {
+    auto* n = node();
+    return n && (n->kind == Kind::Array || n->kind == Kind::Object) ? n->count : 0;
+}
+
+inline JsonValue::Iterator& JsonValue::Iterator::operator++() {
+    if (doc_) index_ = doc_->nodes_[index_].end;  // an empty range's end never moves
+    return *this;
+}
+
+// An empty value's range is empty: both ends are {null, 0}.
+inline JsonValue::Iterator JsonValue::begin() const {
+    auto* n = node();
+    if (!n) return {nullptr, 0};
+    return {doc_, n->kind == Kind::Array || n->kind == Kind::Object ? index_ + 1 : n->end};
+}
+
+inline JsonValue::Iterator JsonValue::end() const {
+    auto* n = node();
+    return n ? Iterator{doc_, n->end} : Iterator{nullptr, 0};
+}
+
+inline JsonValue JsonValue::find(std::string_view key) const {
+    auto* n = node();
+    if (!n || n->kind != Kind::Object) return {};
+    const auto* nodes = doc_->nodes_.data();
+    for (uint32_t i = index_ + 1; i < n->end; i = nodes[i].end)
+        if (sameKey(nodes[i].key(), key)) return {doc_, i};
+    return {};
+}
 
 }  // namespace truant::scenefiles

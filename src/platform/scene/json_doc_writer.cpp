@@ -23,7 +23,7 @@ uint32_t JsonDocWriter::sourceOf(const JsonDoc* doc) const {
 void JsonDocWriter::push(std::string_view key, JsonValue origin, JsonValue::Kind kind) {
     if (!open_.empty()) ++doc_->nodes_[open_.back()].count;
     JsonDoc::Node node{};
-    node.key = key;
+    node.setKey(key);
     node.kind = kind;
     node.end = static_cast<uint32_t>(doc_->nodes_.size() + 1);
     doc_->nodes_.push_back(node);
@@ -47,12 +47,12 @@ void JsonDocWriter::end() {
 
 void JsonDocWriter::string(std::string_view key, std::string text, JsonValue origin) {
     push(key, origin, JsonValue::Kind::String);
-    doc_->nodes_.back().text = doc_->decoded_.emplace_back(std::move(text));
+    doc_->nodes_.back().setText(doc_->decoded_.emplace_back(std::move(text)));
 }
 
 void JsonDocWriter::stringView(std::string_view key, std::string_view text, JsonValue origin) {
     push(key, origin, JsonValue::Kind::String);
-    doc_->nodes_.back().text = text;
+    doc_->nodes_.back().setText(text);
 }
 
 std::string_view JsonDocWriter::keep(std::string text) { return doc_->decoded_.emplace_back(std::move(text)); }
@@ -73,9 +73,10 @@ void JsonDocWriter::copy(std::string_view key, JsonValue value, const Rename* re
     for (uint32_t i = from; i < to; ++i) {
         JsonDoc::Node node = source->nodes_[i];
         node.end = static_cast<uint32_t>(node.end + shift);
-        if (i == from) node.key = key;
-        if (rename && node.kind == JsonValue::Kind::String && i != from && (node.key == "ref" || node.key == "target"))
-            node.text = rename->apply(rename->context, node.text);
+        if (i == from) node.setKey(key);
+        if (rename && node.kind == JsonValue::Kind::String && i != from &&
+            (node.key() == "ref" || node.key() == "target"))
+            node.setText(rename->apply(rename->context, node.text()));
         doc_->nodes_.push_back(node);
         doc_->origins_.emplace_back(sourceIndex, i);
     }
@@ -97,9 +98,9 @@ size_t JsonDocWriter::nodeCount(JsonValue value) {
 
 bool JsonDocWriter::containsKey(JsonValue value, std::string_view key) {
     const JsonDoc* doc = value.doc_;
-    if (!value) return false;
+    if (!value || !(doc->keyMarks_ & JsonDoc::keyMark(key))) return false;
     for (uint32_t i = value.index_ + 1, end = doc->nodes_[value.index_].end; i < end; ++i)
-        if (doc->nodes_[i].key == key) return true;
+        if (sameKey(doc->nodes_[i].key(), key)) return true;
     return false;
 }
 

@@ -77,7 +77,8 @@ bool FileBuilder::tooManyErrors() {
 bool FileBuilder::checkKeys(JsonValue j, const std::vector<std::string>& allowed, const char* what) {
     bool ok = true;
     for (JsonValue member : j) {
-        if (std::find(allowed.begin(), allowed.end(), member.key()) != allowed.end()) continue;
+        if (std::any_of(allowed.begin(), allowed.end(), [&](const std::string& k) { return sameKey(k, member.key()); }))
+            continue;
         std::string key(member.key());
         error(member, "unknown key \"" + key + "\" of " + what + closestName(key, allowed));
         ok = false;
@@ -107,7 +108,7 @@ bool FileBuilder::step(Engine& engine) {
     engine_ = &engine;
     if (!ctx_.objectById) {
         ctx_.objectById = [this](std::string_view id) -> ObjectId {
-            auto it = ids_.find(std::string(id));
+            auto it = ids_.find(id);
             if (it == ids_.end()) return {};
             // A template sees its own objects and the scene's; the scene does not see into templates.
             if (it->second.scope != currentScope_ && it->second.scope != 0) return {};
@@ -191,6 +192,7 @@ void FileBuilder::readTop() {
             } else {
                 for (JsonValue o : objects) objects_.push_back({o, {}, 0, {}});
                 totalObjects_ += countObjects(objects);
+                ids_.reserve(totalObjects_);
             }
         }
     } else {

@@ -157,7 +157,7 @@ private:
     size_t totalObjects_ = 0;
     std::vector<PendingComponent> components_;
     size_t nextComponent_ = 0;
-    std::unordered_map<std::string, IdEntry> ids_;
+    std::unordered_map<std::string_view, IdEntry> ids_;  // views into doc_, cleared with it
     int currentScope_ = 0;
     int scopeCount_ = 0;
     std::vector<ObjectId> roots_;

@@ -17,6 +17,7 @@ void FileBuilder::readFields(Engine& engine) {
         stage_ = Stage::Done;
         // The document is no longer needed: free it now rather than with the job.
         components_.clear();
+        ids_.clear();
         doc_.reset();
     }
 }
@@ -49,8 +50,8 @@ void FileBuilder::readFieldValues(void* self, const std::vector<FieldInfo>& fiel
                                   const std::vector<std::string>& other, const std::string& owner) {
     for (JsonValue value : values) {
         if (std::find(other.begin(), other.end(), value.key()) != other.end()) continue;
-        auto field =
-            std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == value.key(); });
+        auto field = std::find_if(fields.begin(), fields.end(),
+                                  [&](const FieldInfo& f) { return sameKey(f.name, value.key()); });
         if (field == fields.end()) {
             std::string key(value.key());
             std::vector<std::string> names = other;

@@ -1,4 +1,5 @@
-// The scene files' JSON reader: empty values and moved documents are safe to read.
+// The scene files' JSON reader: empty values and moved documents are safe to read; repeated
+// keys are refused.
 #include "platform/scene/json_doc.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,38 @@ TEST(JsonDoc, IsMoveOnlyAndAMoveKeepsItsValues) {
     *other = std::move(moved);
     EXPECT_EQ(other->root().find("k").str(), "v");
     EXPECT_EQ(other->root().toJson(), nlohmann::json::parse(R"({"k": "v", "e": "a\n"})"));
+}
+
+// Few keys are compared in turn, many are sorted; either way the repeat is refused where
+// it is written, and an inner object's keys never clash with its outer object's.
+TEST(JsonDoc, ARepeatedKeyIsRefusedInObjectsOfAnySize) {
+    auto manyKeys = [](int count, const std::string& repeat) {
+        std::string text = "{";
+        for (int i = 0; i < count; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        return text + repeat + "}";
+    };
+    struct Case {
+        std::string text;
+        std::string error;  // empty: the document is read
+    };
+    const std::vector<Case> cases = {
+        {R"({"a": 1, "b": 2, "a": 3})", "line 1, column 18: the key \"a\" appears twice"},
+        {R"({"a": {"a": 1, "b": {"a": 2}}, "b": 3})", ""},
+        {R"({"a": {"b": 1, "b": 2}})", "line 1, column 16: the key \"b\" appears twice"},
+        {manyKeys(15, R"("k3": 0)"), "line 1, column 147: the key \"k3\" appears twice"},
+        {manyKeys(40, R"("k39": 0)"), "line 1, column 422: the key \"k39\" appears twice"},
+        {manyKeys(40, R"("k0": 0)"), "line 1, column 422: the key \"k0\" appears twice"},
+        {manyKeys(40, R"("k40": {"k0": 1})"), ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto doc = JsonDoc::parse(c.text, 16, error);
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(static_cast<bool>(doc), c.error.empty()) << c.text;
+        if (doc) {
+            EXPECT_EQ(doc->root().toJson(), nlohmann::json::parse(c.text));
+        }
+    }
 }
 
 }  // namespace
