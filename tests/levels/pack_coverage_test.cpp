@@ -68,8 +68,7 @@ std::set<std::string> typesUsedBy(Engine& engine, const fs::path& file) {
     return used;
 }
 
-// Waits for the levels: enabled once all twelve are in scene "1".
-TEST(PackCoverageTest, DISABLED_EveryComponentTypeIsUsedByALevelOrItsFrontEndScene) {
+TEST(PackCoverageTest, EveryComponentTypeIsUsedByALevelOrItsFrontEndScene) {
     Engine engine;
     fs::path assets = fs::path(TRUANT_SOURCE_DIR) / "assets";
     engine.assets().setFolder(assets);
