@@ -72,7 +72,7 @@ void setPart(std::vector<Part>& parts, std::string_view key, Val val) {
             p.val = val;
             return;
         }
-    parts.push_back({key, std::move(val)});
+    parts.push_back({key, val});
 }
 
 struct Component {
