@@ -117,34 +117,28 @@ std::vector<EngineModule*> Engine::modulesNow() const {
     return out;
 }
 
-void Engine::runModuleFrameSteps() {
+// One module's failure is logged and the others still get their call.
+template <class Call>
+void Engine::forEachModule(const char* when, const Call& call) {
     for (EngineModule* m : modulesNow()) {
         try {
-            m->frameStep(clock_.deltaTime);
+            call(*m);
         } catch (const std::exception& e) {
-            Log::error(std::string("Error in a frame step of the engine: ") + e.what());
+            Log::error(std::string("Error in ") + when + ": " + e.what());
         }
     }
+}
+
+void Engine::runModuleFrameSteps() {
+    forEachModule("a frame step of the engine", [this](EngineModule& m) { m.frameStep(clock_.deltaTime); });
 }
 
 void Engine::runModuleGuiStarts() {
-    for (EngineModule* m : modulesNow()) {
-        try {
-            m->beginGui();
-        } catch (const std::exception& e) {
-            Log::error(std::string("Error in the engine before the GUI calls: ") + e.what());
-        }
-    }
+    forEachModule("the engine before the GUI calls", [](EngineModule& m) { m.beginGui(); });
 }
 
 void Engine::sceneLoaded() {
-    for (EngineModule* m : modulesNow()) {
-        try {
-            m->sceneLoaded();
-        } catch (const std::exception& e) {
-            Log::error(std::string("Error in the engine after a scene loaded: ") + e.what());
-        }
-    }
+    forEachModule("the engine after a scene loaded", [](EngineModule& m) { m.sceneLoaded(); });
 }
 
 void Engine::addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m) {

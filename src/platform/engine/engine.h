@@ -88,6 +88,8 @@ private:
     void runModuleFrameSteps();
     void runModuleGuiStarts();
     std::vector<EngineModule*> modulesNow() const;
+    template <class Call>
+    void forEachModule(const char* when, const Call& call);
     void addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m);
     EngineModule* findModule(std::type_index type) const;
     static double boundedFrameTime(double seconds);
