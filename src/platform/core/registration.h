@@ -22,6 +22,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/field_traits.h"
+#include "platform/core/hook_runner.h"
 #include "platform/core/registry.h"
 
 namespace truant {
@@ -465,10 +466,14 @@ bool registerComponent(const char* name) {
     info->ops = std::move(b.ops);
     info->sceneWarnings = std::move(b.checker);
     info->objectKey = std::move(b.key_);
-    info->hooks.update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
-    info->hooks.lateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
-    info->hooks.fixedUpdate = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
-    info->hooks.gui = !std::is_same_v<decltype(&T::onGUI), void (Component::*)()>;
+    if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>)
+        info->hooks.update = &runHook<T, Hook::update>;
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
+        info->hooks.lateUpdate = &runHook<T, Hook::lateUpdate>;
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
+        info->hooks.fixedUpdate = &runHook<T, Hook::fixedUpdate>;
+    if constexpr (!std::is_same_v<decltype(&T::onGUI), void (Component::*)()>)
+        info->hooks.gui = &runHook<T, Hook::gui>;
     Registry::instance().add(typeid(T), std::move(info));
     return true;
 }

@@ -141,8 +141,19 @@ AssetId assetIdByName(std::string_view name);                     // the running
 std::string parameterList(const std::vector<ParamInfo>& params);  // "string, float"
 }  // namespace detail
 
-struct HookFlags {
-    bool update = false, lateUpdate = false, fixedUpdate = false, gui = false;
+// One entry of a per-hook list: the component, and its slot in the tree for mayRun.
+struct HookEntry {
+    Component* component;
+    uint32_t slot;
+};
+class EngineCore;
+// Runs one hook over consecutive entries that are all components of one exact type:
+// made for that type at registration (core/hook_runner.h), it calls the type's own hook
+// without going through the vtable. Null for a hook the type does not override.
+using HookRunner = void (*)(EngineCore& core, const HookEntry* entries, size_t count, const char* hookName);
+
+struct HookRunners {
+    HookRunner update = nullptr, lateUpdate = nullptr, fixedUpdate = nullptr, gui = nullptr;
 };
 
 struct TypeInfo {
@@ -154,7 +165,7 @@ struct TypeInfo {
     std::function<void*(Component&)> self;          // the component as the registered type
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
-    HookFlags hooks;
+    HookRunners hooks;
     // What `truant check` warns about a component as its scene sets it up (settings that
     // cannot work at run time); empty when the type checks nothing.
     std::function<std::vector<std::string>(const Component&)> sceneWarnings;

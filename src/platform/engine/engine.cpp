@@ -45,6 +45,17 @@ void Engine::setTimeScale(double scale) {
     clock_.timeScale = scale < 0.0 ? 0.0 : scale;
 }
 
+void Engine::HookList::clear() {
+    entries.clear();
+    runs.clear();
+}
+
+void Engine::HookList::add(const HookEntry& e, HookRunner runner) {
+    if (runs.empty() || runs.back().runner != runner) runs.push_back(Run{entries.size(), 0, runner});
+    entries.push_back(e);
+    ++runs.back().count;
+}
+
 void Engine::rebuildLists() {
     updateList_.clear();
     lateList_.clear();
@@ -56,12 +67,12 @@ void Engine::rebuildLists() {
         [&](GameObject& o) {
             for (size_t i = 0; i < o.componentCount(); ++i) {
                 Component& c = o.component(i);
-                const HookFlags& h = c.type().hooks;
-                HotEntry e{&c, c.id().index};
-                if (h.update) updateList_.push_back(e);
-                if (h.lateUpdate) lateList_.push_back(e);
-                if (h.fixedUpdate) fixedList_.push_back(e);
-                if (h.gui) guiList_.push_back(e);
+                const HookRunners& h = c.type().hooks;
+                HookEntry e{&c, c.id().index};
+                if (h.update) updateList_.add(e, h.update);
+                if (h.lateUpdate) lateList_.add(e, h.lateUpdate);
+                if (h.fixedUpdate) fixedList_.add(e, h.fixedUpdate);
+                if (h.gui) guiList_.add(e, h.gui);
             }
             return true;
         },
@@ -69,22 +80,17 @@ void Engine::rebuildLists() {
     listsVersion_ = tree_.version();
 }
 
-template <class Hook>
-void Engine::runList(std::vector<HotEntry>& list, const char* name, Hook hook) {
+void Engine::runList(HookList& list, const char* name) {
     if (listsVersion_ != tree_.version()) rebuildLists();
-    // The list is not rebuilt while it runs. The tree's table by slot says whether each
-    // component may run now; it reads false for a component a hook freed at once (a
-    // scene loaded from inside a frame), and for a new one in its slot until that one's
-    // first run, which is in a later frame: an entry whose slot may run still points at
-    // its live component.
-    const HotEntry* entries = list.data();
-    const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        const HotEntry& e = entries[i];
-        if (!tree_.mayRun(e.slot)) continue;
-        Component& c = *e.component;
-        call(c, name, [&] { hook(c); });
-    }
+    // The lists are built again only here, never while one runs. The tree's table by
+    // slot says whether each component may run now; it reads false for a component a
+    // hook freed at once (a scene loaded from inside a frame), and for a new one in its
+    // slot until that one's first run, which is in a later frame: an entry whose slot may
+    // run still points at its live component.
+    const HookEntry* entries = list.entries.data();
+    const HookList::Run* runs = list.runs.data();
+    const size_t count = list.runs.size();
+    for (size_t i = 0; i < count; ++i) runs[i].runner(*this, entries + runs[i].begin, runs[i].count, name);
 }
 
 void Engine::runFixedSteps() {
@@ -98,7 +104,7 @@ void Engine::runFixedSteps() {
         }
         clock_.fixedAccumulator -= clock_.fixedDeltaTime;
         clock_.fixedTime += clock_.fixedDeltaTime;
-        runList(fixedList_, "fixed step", [](Component& c) { c.fixedUpdate(); });
+        runList(fixedList_, "fixed step");
         // A module made during this step is stepped from the next one on.
         for (EngineModule* m : modulesNow()) {
             try {
@@ -181,7 +187,7 @@ void Engine::frame(double realDeltaSeconds) {
     // 3. fixed steps and physics
     runFixedSteps();
     // 4. per-frame calls
-    runList(updateList_, "per frame", [](Component& c) { c.update(); });
+    runList(updateList_, "per frame");
     // 5. timed calls, then routines
     timedCalls_.runDue(clock_.time, [this](ComponentId id, const OpInfo& op) {
         if (Component* c = component(id)) callOperation(*c, op);
@@ -190,10 +196,10 @@ void Engine::frame(double realDeltaSeconds) {
     // 5b. the modules' frame steps: navigation
     runModuleFrameSteps();
     // 6. late per-frame calls
-    runList(lateList_, "late per frame", [](Component& c) { c.lateUpdate(); });
+    runList(lateList_, "late per frame");
     // 7. GUI drawing: labels are drawn afresh every frame
     runModuleGuiStarts();
-    runList(guiList_, "GUI", [](Component& c) { c.onGUI(); });
+    runList(guiList_, "GUI");
     // 8. end of frame
     routines_.resumeEndOfFrame(clock_.time, clock_.frameCount);
     tree_.processRemovals();

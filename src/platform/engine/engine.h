@@ -93,14 +93,21 @@ private:
     void addModule(std::type_index type, int order, std::unique_ptr<EngineModule> m);
     EngineModule* findModule(std::type_index type) const;
     static double boundedFrameTime(double seconds);
-    struct HotEntry {
-        Component* component;
-        uint32_t slot;  // the component's slot in the tree, for mayRun
+    // A hook's components in scene order, cut into runs of consecutive components of one
+    // type, each run by its type's own loop.
+    struct HookList {
+        struct Run {
+            size_t begin, count;
+            HookRunner runner;
+        };
+        std::vector<HookEntry> entries;
+        std::vector<Run> runs;
+        void clear();
+        void add(const HookEntry& e, HookRunner runner);
     };
-    template <class Hook>
-    void runList(std::vector<HotEntry>& list, const char* name, Hook hook);
+    void runList(HookList& list, const char* name);
 
-    std::vector<HotEntry> updateList_, lateList_, fixedList_, guiList_;
+    HookList updateList_, lateList_, fixedList_, guiList_;
     uint64_t listsVersion_ = 0;  // the tree's version the lists were built from
     bool inFrame_ = false;
 

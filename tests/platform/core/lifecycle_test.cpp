@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/core/registration.h"
 #include "support/harness.h"
@@ -137,8 +138,26 @@ struct SceneSwapper : Component {
     void update() override { engine().scenes().loadNow("Elsewhere"); }
 };
 
+// Per-frame calls of a type, of a registered type that keeps its base's, and of one that
+// replaces it.
+struct Pendulum : Component {
+    bool fails = false;
+    void update() override {
+        note(gameObject().name() + " swings");
+        if (fails) throw std::runtime_error("pendulum stuck");
+    }
+    void lateUpdate() override { note(gameObject().name() + " swings late"); }
+};
+struct InheritedPendulum : Pendulum {};
+struct OwnPendulum : Pendulum {
+    void update() override { note(gameObject().name() + " swings its own way"); }
+};
+
 }  // namespace
 
+REGISTER_COMPONENT(Pendulum) {}
+REGISTER_COMPONENT(InheritedPendulum) {}
+REGISTER_COMPONENT(OwnPendulum) {}
 REGISTER_COMPONENT(SceneSwapper) {}
 REGISTER_COMPONENT(Adder) {}
 REGISTER_COMPONENT(Farewell) {}
@@ -182,6 +201,26 @@ TEST_F(LifecycleTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
                                         "late", "gui", "routine at the end of the frame", "Victim disable",
                                         "Victim removed", "order probe removed", "New awake", "New enable"}));
     EXPECT_EQ(engine.scenes().activeName(), "Next");
+}
+
+// Components of one type next to each other, broken up by others: every component gets
+// its own type's call in scene order, and one that fails or is off stops only its own.
+TEST_F(LifecycleTest, PerFrameCallsGoToEachComponentsOwnTypeInSceneOrder) {
+    make("A").addComponent<Pendulum>();
+    make("B").addComponent<Pendulum>().fails = true;
+    make("C").addComponent<Pendulum>().setEnabled(false);
+    make("D").addComponent<Pendulum>();
+    make("E").addComponent<InheritedPendulum>();
+    make("F").addComponent<OwnPendulum>();
+    GameObject& g = make("G");
+    g.addComponent<Pendulum>();
+    g.addComponent<OwnPendulum>();
+    step(0.01);
+    EXPECT_EQ(take(), (std::vector<std::string>{"A swings", "B swings", "D swings", "E swings", "F swings its own way",
+                                                "G swings", "G swings its own way", "A swings late", "B swings late",
+                                                "D swings late", "E swings late", "F swings late", "G swings late",
+                                                "G swings late"}));
+    EXPECT_EQ(log.count("Error in Pendulum on \"B\" (per frame): pendulum stuck"), 1) << log.dump();
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowTheAccumulatedGameTime) {
