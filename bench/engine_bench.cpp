@@ -130,8 +130,8 @@ void BM_FrameCostRatio(benchmark::State& state) {
         frameFirst = !frameFirst;
     }
     state.counters["ratio"] = std::chrono::duration<double>(inFrames) / std::chrono::duration<double>(inPlainLoop);
-    state.counters["frame_us"] = std::chrono::duration<double, std::micro>(inFrames).count() /
-                                 static_cast<double>(state.iterations());
+    state.counters["frame_us"] =
+        std::chrono::duration<double, std::micro>(inFrames).count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameCostRatio)->Unit(benchmark::kMicrosecond);
 

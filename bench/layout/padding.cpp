@@ -7,7 +7,8 @@
 #define TRUANT_STRINGIFY_(x) #x
 #define TRUANT_STRINGIFY(x) TRUANT_STRINGIFY_(x)
 
-__asm__(".text\n"
-        ".globl truant_layout_padding\n"
-        "truant_layout_padding:\n"
-        "  .skip " TRUANT_STRINGIFY(TRUANT_LAYOUT_PADDING) ", 0xcc\n");
+__asm__(
+    ".text\n"
+    ".globl truant_layout_padding\n"
+    "truant_layout_padding:\n"
+    "  .skip " TRUANT_STRINGIFY(TRUANT_LAYOUT_PADDING) ", 0xcc\n");

@@ -472,8 +472,7 @@ bool registerComponent(const char* name) {
         info->hooks.lateUpdate = &runHook<T, Hook::lateUpdate>;
     if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
         info->hooks.fixedUpdate = &runHook<T, Hook::fixedUpdate>;
-    if constexpr (!std::is_same_v<decltype(&T::onGUI), void (Component::*)()>)
-        info->hooks.gui = &runHook<T, Hook::gui>;
+    if constexpr (!std::is_same_v<decltype(&T::onGUI), void (Component::*)()>) info->hooks.gui = &runHook<T, Hook::gui>;
     Registry::instance().add(typeid(T), std::move(info));
     return true;
 }
