@@ -1,9 +1,10 @@
-// The engine's hot paths: a frame of many per-frame calls against the plain loop that
-// is its lower bound, routine resumptions, and creating and removing many objects.
+// The engine's hot paths: a frame of many per-frame calls against a plain loop of the
+// same virtual calls, routine resumptions, and creating and removing many objects.
 // Build in Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 // Release builds start every function on a cache line and every loop on 32 bytes, so the
-// frame's figure does not move with where an unrelated change puts its loop; the ratio is
-// taken with both loops taking turns in one run.
+// frame's figure does not move with where an unrelated change puts its loop
+// (scripts/bench-layouts measures it in other layouts); the ratio is taken with both loops
+// taking turns in one run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -86,7 +87,8 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
-// The lower bound: the same components, called through a plain loop of virtual calls.
+// The yardstick: the same components, called through a plain loop of virtual calls. The
+// frame calls each type's own hook without the vtable, so it can come in under it.
 [[gnu::noinline]] void plainLoop(const std::vector<Component*>& components) {
     for (Component* c : components) c->update();
 }
