@@ -59,6 +59,9 @@ public:
     glm::vec3 right() const;    // +X
 
     glm::mat4 localToWorld() const;
+    // Names the world pose as it is now: the same number while the pose stays the same
+    // (a new one does not always mean a different pose).
+    uint64_t worldPoseStamp() const { return worldPose().stamp; }
     glm::vec3 transformPoint(glm::vec3 local) const;
     glm::vec3 inverseTransformPoint(glm::vec3 world) const;
 
