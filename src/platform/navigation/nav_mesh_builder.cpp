@@ -266,7 +266,7 @@ size_t NavTileCache::tileCount() const {
 }
 
 NavTileCache& sharedNavTileCache() {
-    // The twelve levels' tiles take a few megabytes; a program that wanders further forgets.
+    // Every playtest's tiles together take about a megabyte; a program that wanders further forgets.
     static NavTileCache cache(256u << 20);
     return cache;
 }
