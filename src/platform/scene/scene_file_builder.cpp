@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/json_doc_writer.h"
+#include "platform/scene/key_table.h"
 #include "platform/scene/placement.h"
 
 namespace truant::scenefiles {
@@ -85,6 +86,19 @@ bool FileBuilder::checkKeys(JsonValue j, const std::vector<std::string>& allowed
         ok = false;
     }
     return ok;
+}
+
+void FileBuilder::readMembers(JsonValue j, const KeyTable& keys, const char* what, std::vector<JsonValue>& out) {
+    out.assign(keys.size(), JsonValue());
+    for (JsonValue member : j) {
+        int at = keys.indexOf(member.key());
+        if (at >= 0) {
+            if (!out[at]) out[at] = member;  // a repeated key reads as its first, as find() does
+            continue;
+        }
+        std::string key(member.key());
+        error(member, "unknown key \"" + key + "\" of " + what + closestName(key, keys.names()));
+    }
 }
 
 float FileBuilder::progress() const {

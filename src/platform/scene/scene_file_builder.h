@@ -22,6 +22,8 @@ class TemplateAsset;
 
 namespace scenefiles {
 
+class KeyTable;
+
 // The deepest JSON nesting a file may have. Deeper files are refused before parsing, so
 // nothing downstream recurses without bound.
 inline constexpr int kMaxNesting = 256;
@@ -119,7 +121,7 @@ private:
     // scene_file_objects.cpp
     void createObjects(Engine& engine);
     void createObject(Engine& engine, const PendingObject& p);
-    void readObjectKeys(GameObject& o, JsonValue entry, const PendingObject& p);
+    void readObjectKeys(GameObject& o, JsonValue entry, const std::vector<JsonValue>& members, const PendingObject& p);
     void addComponent(Engine& engine, GameObject& object, const TypeInfo& type, JsonValue at, JsonValue fields,
                       JsonValue enabled, int scope);
     void addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, int scope);
@@ -141,6 +143,9 @@ private:
     }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
     bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const char* what);
+    // The members of `j` by their place in `keys` (empty where absent), in one pass; an
+    // unknown key is an error, as with checkKeys.
+    void readMembers(JsonValue j, const KeyTable& keys, const char* what, std::vector<JsonValue>& out);
     size_t countObjects(JsonValue objects) const;
 
     std::filesystem::path filePath_;
@@ -164,6 +169,7 @@ private:
     size_t nextObject_ = 0;
     size_t totalObjects_ = 0;
     std::vector<PendingComponent> components_;
+    std::vector<JsonValue> objectMembers_, componentMembers_;  // reused for each entry
     size_t nextComponent_ = 0;
     std::unordered_map<std::string_view, IdEntry> ids_;  // views into doc_, cleared with it
     int currentScope_ = 0;
