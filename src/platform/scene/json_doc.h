@@ -68,6 +68,10 @@ public:
     std::string pointer() const;
     // The document the value is in (null for an empty value).
     const JsonDoc* document() const { return doc_; }
+    // Starts loading the value's first nodes (its members' keys and short values) into the
+    // cache, for a value that will be read soon: building walks a large document in an order
+    // the processor cannot guess.
+    void prefetch() const;
     // Document order: a value that starts earlier in the file comes first.
     bool before(const JsonValue& other) const { return index_ < other.index_; }
 
@@ -205,6 +209,14 @@ inline double JsonValue::asDouble() const {
 inline size_t JsonValue::size() const {
     auto* n = node();
     return n && (n->kind == Kind::Array || n->kind == Kind::Object) ? n->count : 0;
+}
+
+inline void JsonValue::prefetch() const {
+    auto* n = node();
+    if (!n) return;
+    const char* from = reinterpret_cast<const char*>(n);
+    const char* last = reinterpret_cast<const char*>(doc_->nodes_.data() + doc_->nodes_.size());
+    for (int line = 0; line < 4 && from + line * 64 < last; ++line) __builtin_prefetch(from + line * 64);
 }
 
 inline JsonValue::Iterator& JsonValue::Iterator::operator++() {

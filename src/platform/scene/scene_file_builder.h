@@ -83,6 +83,8 @@ public:
 
 private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
+    // How many entries ahead of the one being built its document nodes are asked for.
+    static constexpr size_t kLookAhead = 4;
 
     // Error paths are worked out from these values only when there is an error.
     struct PendingObject {
