@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -55,12 +56,24 @@ private:
         return "line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
+    static bool isSpace(char ch) {
+        constexpr uint64_t kSpaces = (uint64_t{1} << ' ') | (uint64_t{1} << '\n') | (uint64_t{1} << '\t') |
+                                     (uint64_t{1} << '\r');
+        auto c = static_cast<unsigned char>(ch);
+        return c <= ' ' && ((kSpaces >> c) & 1) != 0;
+    }
+
     void skipSpace() {
-        // Indented files are a third spaces: counted in a local, stored once.
+        // Indented files are a third spaces: counted in a local, stored once, and the runs
+        // of an indentation passed over eight at a time.
         size_t at = pos_;
         const size_t size = s_.size();
         const char* text = s_.data();
-        while (at < size && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r')) ++at;
+        for (;;) {
+            while (at + 8 <= size && std::memcmp(text + at, "        ", 8) == 0) at += 8;
+            if (at >= size || !isSpace(text[at])) break;
+            ++at;
+        }
         pos_ = at;
     }
 

@@ -85,8 +85,13 @@ private:
 
 // Whether two keys are the same. Most keys differ in length or in their first letter:
 // those are told apart without comparing the rest.
+// Keys are short: compared in place rather than by a call to memcmp.
 inline bool sameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+    if (a.size() != b.size()) return false;
+    if (a.data() == b.data()) return true;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // A key as a JSON pointer token ("a/b" -> "a~1b").

@@ -123,11 +123,11 @@ bool FileBuilder::step(Engine& engine) {
     engine_ = &engine;
     if (!ctx_.objectById) {
         ctx_.objectById = [this](std::string_view id) -> ObjectId {
-            auto it = ids_.find(id);
-            if (it == ids_.end()) return {};
+            const IdEntry* entry = ids_.find(id);
+            if (!entry) return {};
             // A template sees its own objects and the scene's; the scene does not see into templates.
-            if (it->second.scope != currentScope_ && it->second.scope != 0) return {};
-            return it->second.object;
+            if (entry->scope != currentScope_ && entry->scope != 0) return {};
+            return entry->object;
         };
         ctx_.assetByName = [this](JsonValue name) { return assetNamed(name); };
         ctx_.checkAssetFile = [this](JsonValue at, const std::string& file) {

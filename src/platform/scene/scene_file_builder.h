@@ -13,6 +13,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/registry.h"
 #include "platform/scene/json_doc.h"
+#include "platform/scene/view_table.h"
 
 namespace truant {
 
@@ -173,7 +174,7 @@ private:
     std::vector<PendingComponent> components_;
     std::vector<JsonValue> objectMembers_, componentMembers_;  // reused for each entry
     size_t nextComponent_ = 0;
-    std::unordered_map<std::string_view, IdEntry> ids_;  // views into doc_, cleared with it
+    ViewTable<IdEntry> ids_;  // views into doc_, cleared with it
     int currentScope_ = 0;
     int scopeCount_ = 0;
     std::vector<ObjectId> roots_;

@@ -137,10 +137,10 @@ void FileBuilder::readObjectKeys(GameObject& o, JsonValue entry, const std::vect
         } else if (id.str().empty()) {
             error(id, "an id cannot be empty");
         } else {
-            auto [it, added] = ids_.try_emplace(id.str(), IdEntry{o.id(), p.scope, entry});
+            auto [it, added] = ids_.tryEmplace(id.str(), IdEntry{o.id(), p.scope, entry});
             if (!added)
-                error(id, "duplicate id \"" + std::string(it->first) + "\" (also used by the object at " +
-                              it->second.at.pointer() + ")");
+                error(id, "duplicate id \"" + std::string(it->key) + "\" (also used by the object at " +
+                              it->value.at.pointer() + ")");
         }
     }
     if (JsonValue tag = members[kTag]) {
