@@ -432,9 +432,13 @@ private:
     std::string_view shared(std::string_view name) {
         uint64_t mark = JsonDoc::keyMark(name);
         doc_.keyMarks_ |= mark;
-        std::string_view& slot = sharedKeys_[static_cast<size_t>(std::countr_zero(mark))];
-        if (slot.data() == nullptr) slot = name;
-        return sameKey(slot, name) ? slot : name;
+        auto at = static_cast<size_t>(std::countr_zero(mark));
+        for (size_t probe = 0; probe < 4; ++probe) {
+            std::string_view& slot = sharedKeys_[(at + probe) % sharedKeys_.size()];
+            if (slot.data() == nullptr) slot = name;
+            if (sameKey(slot, name)) return slot;
+        }
+        return name;
     }
 
     // A repeated key would silently lose a value: refuse it. A new key of an object with

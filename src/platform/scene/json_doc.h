@@ -68,10 +68,10 @@ public:
     std::string pointer() const;
     // The document the value is in (null for an empty value).
     const JsonDoc* document() const { return doc_; }
-    // Starts loading the value's first nodes (its members' keys and short values) into the
-    // cache, for a value that will be read soon: building walks a large document in an order
-    // the processor cannot guess.
-    void prefetch() const;
+    // Starts loading the value's nodes (up to `bytes` of them: its members' keys and short
+    // values) into the cache, for a value that will be read soon: building walks a large
+    // document in an order the processor cannot guess.
+    void prefetch(size_t bytes) const;
     // Document order: a value that starts earlier in the file comes first.
     bool before(const JsonValue& other) const { return index_ < other.index_; }
 
@@ -216,12 +216,13 @@ inline size_t JsonValue::size() const {
     return n && (n->kind == Kind::Array || n->kind == Kind::Object) ? n->count : 0;
 }
 
-inline void JsonValue::prefetch() const {
+inline void JsonValue::prefetch(size_t bytes) const {
     auto* n = node();
     if (!n) return;
+    constexpr size_t kLine = 64;
+    size_t subtree = (n->end - index_) * sizeof(*n);
     const char* from = reinterpret_cast<const char*>(n);
-    const char* last = reinterpret_cast<const char*>(doc_->nodes_.data() + doc_->nodes_.size());
-    for (int line = 0; line < 4 && from + line * 64 < last; ++line) __builtin_prefetch(from + line * 64);
+    for (size_t at = 0; at < subtree && at < bytes; at += kLine) __builtin_prefetch(from + at);
 }
 
 inline JsonValue::Iterator& JsonValue::Iterator::operator++() {

@@ -84,8 +84,10 @@ public:
 
 private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
-    // How many entries ahead of the one being built its document nodes are asked for.
+    // How many entries ahead of the one being built their document nodes are asked for, and
+    // how much of them: an object with its components, a component's field values.
     static constexpr size_t kLookAhead = 4;
+    static constexpr size_t kObjectBytesAhead = 1536, kFieldBytesAhead = 512;
 
     // Error paths are worked out from these values only when there is an error.
     struct PendingObject {
