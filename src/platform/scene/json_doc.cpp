@@ -57,8 +57,8 @@ private:
     }
 
     static bool isSpace(char ch) {
-        constexpr uint64_t kSpaces = (uint64_t{1} << ' ') | (uint64_t{1} << '\n') | (uint64_t{1} << '\t') |
-                                     (uint64_t{1} << '\r');
+        constexpr uint64_t kSpaces =
+            (uint64_t{1} << ' ') | (uint64_t{1} << '\n') | (uint64_t{1} << '\t') | (uint64_t{1} << '\r');
         auto c = static_cast<unsigned char>(ch);
         return c <= ' ' && ((kSpaces >> c) & 1) != 0;
     }
@@ -462,7 +462,7 @@ private:
     size_t errorAt_ = 0;
     std::string error_;
     std::vector<std::pair<std::string_view, size_t>> keys_;  // of the objects being read, innermost last
-    std::array<std::string_view, 64> sharedKeys_{};  // by the bit of keyMark
+    std::array<std::string_view, 64> sharedKeys_{};          // by the bit of keyMark
 };
 
 std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::string& error) {

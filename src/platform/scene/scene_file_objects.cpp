@@ -55,7 +55,8 @@ std::string quotedList(const std::vector<std::string>& names) {
 
 void FileBuilder::createObjects(Engine& engine) {
     for (size_t n = 0; n < objectsPerStep && nextObject_ < objects_.size(); ++n) {
-        if (nextObject_ + kLookAhead < objects_.size()) objects_[nextObject_ + kLookAhead].entry.prefetch(kObjectBytesAhead);
+        if (nextObject_ + kLookAhead < objects_.size())
+            objects_[nextObject_ + kLookAhead].entry.prefetch(kObjectBytesAhead);
         // Copy: creating the object may add to the queue.
         PendingObject p = objects_[nextObject_++];
         createObject(engine, p);

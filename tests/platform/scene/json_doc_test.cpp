@@ -114,9 +114,22 @@ TEST(JsonDoc, ARepeatedKeyIsRefusedInObjectsOfAnySize) {
 // the double nearest the text, the sign of a zero included.
 TEST(JsonDoc, NumbersReadAsTheNearestDouble) {
     const std::vector<std::string> numbers = {
-        "0.0",    "-0.0",   "0.1",  "-2.5",  "0.75",     "123456789.125", "999999999999999.9", "0.000000000000001",
-        "1.00000000000000011102230246251565", "9007199254740993.0", "1234567890123456.7", "0.1e1",
-        "-1.5E-3", "4.9e-324", "1e22",    "3.0000000000000004",
+        "0.0",
+        "-0.0",
+        "0.1",
+        "-2.5",
+        "0.75",
+        "123456789.125",
+        "999999999999999.9",
+        "0.000000000000001",
+        "1.00000000000000011102230246251565",
+        "9007199254740993.0",
+        "1234567890123456.7",
+        "0.1e1",
+        "-1.5E-3",
+        "4.9e-324",
+        "1e22",
+        "3.0000000000000004",
     };
     for (const std::string& number : numbers) {
         std::string error;
@@ -136,7 +149,8 @@ TEST(JsonDoc, KeysReadAsWrittenInObjectsThatRepeatThem) {
     std::string text = "[";
     for (int o = 0; o < 30; ++o) {
         text += o ? ", {" : "{";
-        for (int k = 0; k < 90; ++k) text += "\"key" + std::to_string((k * 7 + o) % 90) + "\": " + std::to_string(k) + ", ";
+        for (int k = 0; k < 90; ++k)
+            text += "\"key" + std::to_string((k * 7 + o) % 90) + "\": " + std::to_string(k) + ", ";
         text += R"("\u006bey90": {"key90": 1, "": 2}})";
     }
     text += "]";
