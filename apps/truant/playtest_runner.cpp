@@ -124,6 +124,9 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
     try {
         Engine engine;
         if (options.seed) engine.random().setSeed(*options.seed);
+        // A fresh store goes when the script ends: its saves are written as ever, but need
+        // not wait for the disk to hold them (a busy disk would stall every script).
+        if (!options.dataDir) engine.settings().systemCalls().fsync = [](int) { return 0; };
         engine.settings().open(dataDir);
         auto errors = app::prepareGame(engine, options.assetsDir);
         if (!errors.empty()) {

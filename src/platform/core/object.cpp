@@ -1,5 +1,7 @@
 #include "platform/core/object.h"
 
+#include <atomic>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -47,29 +49,56 @@ Transform* Transform::parent() const {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
-void Transform::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+    localRotation_ = quatFromEuler(degrees);
+    bumpPoseVersion();
+}
 
-glm::mat4 Transform::localToWorld() const {
+namespace {
+// Every change of a local pose or a parent, in any transform: while it stays the same, a
+// world pose found to hold still holds, and a run of look-ups (a physics step over every
+// collider) checks no parents.
+std::atomic<uint64_t> poseChanges{1};
+}  // namespace
+
+void Transform::bumpPoseVersion() {
+    ++poseVersion_;
+    poseChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+const Transform::WorldPose& Transform::worldPose() const {
+    static std::atomic<uint64_t> lastStamp{0};
+    WorldPose& w = world_;
+    const uint64_t changes = poseChanges.load(std::memory_order_relaxed);
+    if (w.stamp != 0 && w.checkedAt == changes) return w;
+    const Transform* p = parent();
+    const WorldPose* above = p ? &p->worldPose() : nullptr;
+    const uint64_t parentStamp = above ? above->stamp : 0;
+    w.checkedAt = changes;
+    if (w.stamp != 0 && w.version == poseVersion_ && w.parentStamp == parentStamp) return w;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
-    if (Transform* p = parent()) return p->localToWorld() * local;
-    return local;
+    if (above) {
+        w.matrix = above->matrix * local;
+        w.position = glm::vec3(above->matrix * glm::vec4(localPosition_, 1.0f));
+        w.rotation = glm::normalize(above->rotation * localRotation_);
+        w.scale = above->scale * localScale_;
+    } else {
+        w.matrix = local;
+        w.position = localPosition_;
+        w.rotation = localRotation_;
+        w.scale = localScale_;
+    }
+    w.version = poseVersion_;
+    w.parentStamp = parentStamp;
+    w.stamp = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    return w;
 }
 
-glm::vec3 Transform::position() const {
-    if (Transform* p = parent()) return p->transformPoint(localPosition_);
-    return localPosition_;
-}
-
-glm::quat Transform::rotation() const {
-    if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-    return localRotation_;
-}
-
-glm::vec3 Transform::lossyScale() const {
-    if (Transform* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
-}
+glm::mat4 Transform::localToWorld() const { return worldPose().matrix; }
+glm::vec3 Transform::position() const { return worldPose().position; }
+glm::quat Transform::rotation() const { return worldPose().rotation; }
+glm::vec3 Transform::lossyScale() const { return worldPose().scale; }
 
 glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 
@@ -78,6 +107,7 @@ void Transform::setPosition(glm::vec3 p) {
         localPosition_ = par->inverseTransformPoint(p);
     else
         localPosition_ = p;
+    bumpPoseVersion();
 }
 
 void Transform::setRotation(glm::quat q) {
@@ -86,6 +116,7 @@ void Transform::setRotation(glm::quat q) {
         localRotation_ = glm::normalize(glm::inverse(par->rotation()) * q);
     else
         localRotation_ = q;
+    bumpPoseVersion();
 }
 
 void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(quatFromEuler(degrees)); }
@@ -148,6 +179,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         setRotation(wr);
         glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
+        bumpPoseVersion();
     }
     tree.propagateActive(self);
 }

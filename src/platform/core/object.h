@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects and their transforms. Objects live in the engine's slot table; code
 // holds them by reference within one call and by Ref<GameObject> across frames.
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -30,9 +31,18 @@ public:
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
     glm::vec3 localEulerAngles() const;
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        bumpPoseVersion();
+    }
+    void setLocalRotation(glm::quat q) {
+        localRotation_ = glm::normalize(q);
+        bumpPoseVersion();
+    }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        bumpPoseVersion();
+    }
     void setLocalEulerAngles(glm::vec3 degrees);
 
     glm::vec3 position() const;
@@ -49,6 +59,9 @@ public:
     glm::vec3 right() const;    // +X
 
     glm::mat4 localToWorld() const;
+    // Names the world pose as it is now: the same number while the pose stays the same
+    // (a new one does not always mean a different pose).
+    uint64_t worldPoseStamp() const { return worldPose().stamp; }
     glm::vec3 transformPoint(glm::vec3 local) const;
     glm::vec3 inverseTransformPoint(glm::vec3 world) const;
 
@@ -74,21 +87,44 @@ public:
 
     // ---- the scene tree's own ----
     void setOwner(TreeKey, ObjectId owner) { owner_ = owner; }
-    void setParentId(TreeKey, ObjectId parent) { parent_ = parent; }
+    void setParentId(TreeKey, ObjectId parent) {
+        parent_ = parent;
+        bumpPoseVersion();
+    }
     std::vector<ObjectId>& childIds(TreeKey) { return children_; }
     void copyLocalPose(TreeKey, const Transform& from) {
         localPosition_ = from.localPosition_;
         localRotation_ = from.localRotation_;
         localScale_ = from.localScale_;
+        bumpPoseVersion();
     }
 
 private:
+    // The world pose as last worked out. It holds while this transform's local pose and
+    // parent are as they were and the parent's own world pose is the one it was worked out
+    // from: a deep hierarchy is not multiplied out again at every call, and the numbers are
+    // the same as if it were.
+    struct WorldPose {
+        uint64_t stamp = 0;        // unique to each working-out; 0 before the first
+        uint64_t version = 0;      // of the local pose it was worked out for
+        uint64_t parentStamp = 0;  // of the parent's world pose it came from; 0 for a root
+        uint64_t checkedAt = 0;    // the count of pose changes anywhere when it was last found to hold
+        glm::mat4 matrix{1.0f};
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    const WorldPose& worldPose() const;
+    void bumpPoseVersion();
+
     ObjectId owner_;
     ObjectId parent_;
     std::vector<ObjectId> children_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    uint64_t poseVersion_ = 0;  // goes up with every change of the local pose or the parent
+    mutable WorldPose world_;
 };
 
 glm::quat quatFromEuler(glm::vec3 degrees);  // Z, then X, then Y

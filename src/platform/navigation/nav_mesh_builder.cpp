@@ -242,10 +242,34 @@ struct NavTileCache::Impl {
         int polygons = 0;
     };
     std::unordered_map<std::string, Tile> tiles;
+    size_t byteBudget = SIZE_MAX;
+    size_t bytes = 0;
+
+    void keep(std::string key, Tile tile) {
+        size_t size = key.size() + tile.data.size();
+        std::lock_guard<std::mutex> held(lock);
+        if (size > byteBudget - std::min(bytes, byteBudget)) {
+            tiles.clear();
+            bytes = 0;
+            if (size > byteBudget) return;
+        }
+        if (tiles.emplace(std::move(key), std::move(tile)).second) bytes += size;
+    }
 };
 
-NavTileCache::NavTileCache() : impl(std::make_unique<Impl>()) {}
+NavTileCache::NavTileCache(size_t byteBudget) : impl(std::make_unique<Impl>()) { impl->byteBudget = byteBudget; }
 NavTileCache::~NavTileCache() = default;
+
+size_t NavTileCache::tileCount() const {
+    std::lock_guard<std::mutex> held(impl->lock);
+    return impl->tiles.size();
+}
+
+NavTileCache& sharedNavTileCache() {
+    // Every playtest's tiles together take about a megabyte; a program that wanders further forgets.
+    static NavTileCache cache(256u << 20);
+    return cache;
+}
 
 BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads, NavTileCache* cache) {
     BuiltNavMesh out;
@@ -319,8 +343,7 @@ BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads, NavTileCache*
             NavTileCache::Impl::Tile kept;
             if (r.data) kept.data.assign(r.data, r.data + r.size);
             kept.polygons = r.polygons;
-            std::lock_guard<std::mutex> held(c.lock);
-            c.tiles.emplace(std::move(key), std::move(kept));
+            c.keep(std::move(key), std::move(kept));
         }
     };
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));

@@ -2,6 +2,8 @@
 // Builds a Detour navigation mesh from static geometry with Recast, tile by tile on worker
 // threads. The result depends on the input alone: tiles are built apart and joined in a
 // fixed order, so every build of the same scene gives the same mesh.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,11 +35,17 @@ inline constexpr float kSurfaceLift = 0.5f;
 // town once.
 class NavTileCache {
 public:
-    NavTileCache();
+    // Keeps at most about `byteBudget` bytes of keys and tiles; past that it starts afresh.
+    explicit NavTileCache(size_t byteBudget = SIZE_MAX);
     ~NavTileCache();
+    size_t tileCount() const;
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// The tiles the game's own builds share for as long as the program runs: a level loaded
+// again (a retry, the next playtest) finds its unchanged tiles built already.
+NavTileCache& sharedNavTileCache();
 
 // `threads` 0 picks a number for this machine.
 BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads = 0, NavTileCache* cache = nullptr);

@@ -107,7 +107,8 @@ struct NavigationWorld::Impl {
     void startBuild() {
         NavBuildInput input = gatherNavInput(Engine::current().roots(), false);
         if (building.valid()) building.wait();
-        building = std::async(std::launch::async, [in = std::move(input)] { return buildNavMesh(in); });
+        building = std::async(std::launch::async,
+                              [in = std::move(input)] { return buildNavMesh(in, 0, &sharedNavTileCache()); });
         meshCurrent = true;
     }
 

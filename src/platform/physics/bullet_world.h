@@ -57,6 +57,9 @@ struct ColliderEntry {
     ObjectId parentWhenPlaced;
     bool placed = false;                            // in Bullet's world (on its own or in a body)
     btTransform pose = btTransform::getIdentity();  // world pose (own object) or pose in the body (child)
+    // An own object's pose stands for its transform's world pose with this stamp and this centre.
+    uint64_t poseStamp = 0;
+    glm::vec3 poseCenter{0.0f};
 };
 
 struct BodyEntry {

@@ -419,6 +419,11 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         if (!e.own) continue;
         Collider* c = colliderComponent(e.id);
         if (!c) continue;
+        // Most colliders stand still: an unchanged world pose needs no working out.
+        const uint64_t stamp = c->transform().worldPoseStamp();
+        if (stamp == e.poseStamp && c->center == e.poseCenter) continue;
+        e.poseStamp = stamp;
+        e.poseCenter = c->center;
         btTransform pose = colliderWorldPose(*c);
         if (pose == e.pose) continue;
         if (!finite(c->worldCenter()) || !finite(c->worldRotation())) continue;

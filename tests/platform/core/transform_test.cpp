@@ -1,5 +1,7 @@
 // Transform maths and hierarchy.
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "support/harness.h"
 
@@ -61,6 +63,66 @@ TEST_F(TransformTest, LocalAndWorldPoseFollowTheParent) {
     c.setRotation(quatFromEuler({0, 0, 0}));
     EXPECT_TRUE(near(c.localEulerAngles(), {0, 270, 0}, 1e-3f));
     EXPECT_TRUE(near(p.inverseTransformPoint(p.transformPoint({1, 2, 3})), {1, 2, 3}));
+}
+
+// The world pose worked out from every local pose up the chain, from scratch.
+glm::mat4 chainMatrix(const Transform& t) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                  glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() ? chainMatrix(*t.parent()) * m : m;
+}
+
+TEST_F(TransformTest, WorldPoseFollowsEveryChangeAboveIt) {
+    GameObject& top = make("Top");
+    GameObject& middle = make("Middle", &top);
+    GameObject& other = make("Other");
+    GameObject& leaf = make("Leaf", &middle);
+    other.transform().setPosition({-3, 1, 0});
+    leaf.transform().setLocalPosition({0, 0, 1});
+    middle.transform().setLocalPosition({1, 0, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"top moved",
+         [&] {
+             top.transform().setPosition({4, 0, 0});
+         }},
+        {"top turned",
+         [&] {
+             top.transform().setEulerAngles({0, 90, 0});
+         }},
+        {"top scaled",
+         [&] {
+             top.transform().setLocalScale({2, 2, 2});
+         }},
+        {"middle turned about its own axes",
+         [&] {
+             middle.transform().rotate({30, 0, 0});
+         }},
+        {"middle moved under another parent", [&] { middle.transform().setParent(&other.transform(), false); }},
+        {"the new parent moved",
+         [&] {
+             other.transform().setLocalPosition({0, 5, 0});
+         }},
+        {"middle made a root", [&] { middle.transform().setParent(nullptr, true); }},
+        {"the leaf placed in the world",
+         [&] {
+             leaf.transform().setPosition({7, 7, 7});
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        (void)leaf.transform().position();  // read before the change
+        c.apply();
+        const Transform& t = leaf.transform();
+        glm::mat4 expected = chainMatrix(t);
+        EXPECT_TRUE(near(t.position(), vec3(expected[3])));
+        EXPECT_TRUE(near(t.forward(), glm::normalize(vec3(expected[2]))));
+        EXPECT_TRUE(near(t.lossyScale(), {glm::length(vec3(expected[0])), glm::length(vec3(expected[1])),
+                                          glm::length(vec3(expected[2]))}));
+    }
 }
 
 TEST_F(TransformTest, RotateAboutOwnAxesOrTheWorlds) {

@@ -295,6 +295,10 @@ TEST_F(NavigationTest, BuildsAreTheSameEveryTime) {
     NavTileCache cache;
     expectSame(one, buildNavMesh(in, 6, &cache));
     expectSame(one, buildNavMesh(in, 6, &cache));
+    // A cache too small for what it is given keeps nothing and builds the same.
+    NavTileCache tiny(1);
+    expectSame(one, buildNavMesh(in, 6, &tiny));
+    EXPECT_EQ(tiny.tileCount(), 0u);
     in.geometry.addBox({20, 1, 20}, glm::quat(1, 0, 0, 0), {2, 1, 2});
     expectSame(buildNavMesh(in, 1), buildNavMesh(in, 6, &cache));
 }

@@ -2,6 +2,8 @@
 // and ray casts.
 #include "platform/physics/physics_world.h"
 
+#include <functional>
+
 #include "platform/core/registration.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -273,6 +275,52 @@ TEST_F(PhysicsTest, ATeleportAcrossATriggerIsAnExit) {
     physicsStep();
     physicsStep();
     EXPECT_EQ(takeTriggers(), std::vector<std::string>{"Zone exit Walker"});
+}
+
+TEST_F(PhysicsTest, ACollidersPlaceFollowsItsObjectItsParentsAndItsCentre) {
+    GameObject& holder = make("Holder");
+    GameObject& wall = box("Wall", {0, 0, 0}, {1, 1, 1});
+    wall.transform().setParent(&holder.transform(), false);
+    wall.transform().setLocalPosition({0, 0, 5});
+    PhysicsWorld& world = PhysicsWorld::current();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        float distance;  // along +z from the origin
+    };
+    const Change changes[] = {
+        {"as placed", [] {}, 4.5f},
+        {"the parent moved",
+         [&] {
+             holder.transform().setPosition({0, 0, 2});
+         },
+         6.5f},
+        {"the parent scaled",
+         [&] {
+             holder.transform().setLocalScale({1, 1, 2});
+         },
+         11.0f},
+        {"the centre moved",
+         [&] {
+             wall.getComponent<BoxCollider>()->center = {0, 0, -1};
+         },
+         9.0f},
+        {"the object moved",
+         [&] {
+             wall.transform().setPosition({0, 0, 5});
+         },
+         2.0f},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        for (int pass = 0; pass < 2; ++pass) {  // a query, then a step, see the same place
+            RaycastHit hit;
+            ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, 50.0f, hit));
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+            physicsStep();
+        }
+    }
 }
 
 TEST_F(PhysicsTest, RaysHitTheNearestColliderTheyDoNotStartIn) {
