@@ -256,6 +256,7 @@ struct SequenceTraits {
     static bool read(JsonValue j, Seq& v, ReadContext& c) {
         if (!fieldread::expect(j.isArray(), j, "an array", c)) return false;
         Seq out;
+        if constexpr (requires { out.reserve(j.size()); }) out.reserve(j.size());
         bool ok = true;
         for (JsonValue item : j) {
             T value{};

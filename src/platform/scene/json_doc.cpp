@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -54,12 +56,24 @@ private:
         return "line " + std::to_string(line) + ", column " + std::to_string(column);
     }
 
+    static bool isSpace(char ch) {
+        constexpr uint64_t kSpaces =
+            (uint64_t{1} << ' ') | (uint64_t{1} << '\n') | (uint64_t{1} << '\t') | (uint64_t{1} << '\r');
+        auto c = static_cast<unsigned char>(ch);
+        return c <= ' ' && ((kSpaces >> c) & 1) != 0;
+    }
+
     void skipSpace() {
-        // Indented files are a third spaces: counted in a local, stored once.
+        // Indented files are a third spaces: counted in a local, stored once, and the runs
+        // of an indentation passed over eight at a time.
         size_t at = pos_;
         const size_t size = s_.size();
         const char* text = s_.data();
-        while (at < size && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r')) ++at;
+        for (;;) {
+            while (at + 8 <= size && std::memcmp(text + at, "        ", 8) == 0) at += 8;
+            if (at >= size || !isSpace(text[at])) break;
+            ++at;
+        }
         pos_ = at;
     }
 
@@ -157,6 +171,10 @@ private:
                     return true;
                 }
         }
+        if (isFloat && exactDecimal(first, last, node.d)) {
+            node.kind = Kind::Float;
+            return true;
+        }
         if (auto [p, ec] = std::from_chars(first, last, node.d); ec == std::errc() && p == last) {
             node.kind = Kind::Float;
             return true;
@@ -167,6 +185,31 @@ private:
         if (std::isinf(d)) return fail(start, "number overflow: " + copy + " is too large");
         node.kind = Kind::Float;
         node.d = d;
+        return true;
+    }
+
+    // A plain decimal ("-12.75") whose digits fit a double exactly, divided by a power of ten
+    // that a double also holds exactly: the one division rounds as reading the text would.
+    // Most numbers of a scene file are such; the rest go to from_chars.
+    static bool exactDecimal(const char* first, const char* last, double& out) {
+        static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        bool negative = *first == '-';
+        uint64_t digits = 0;
+        int count = 0, decimals = -1;
+        for (const char* p = first + (negative ? 1 : 0); p != last; ++p) {
+            if (*p == '.') {
+                decimals = 0;
+                continue;
+            }
+            if (*p < '0' || *p > '9' || ++count > 15) return false;  // an exponent, or too many digits
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+            if (decimals >= 0) ++decimals;
+        }
+        if (decimals < 0) return false;
+        double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+        out = negative ? -value : value;
         return true;
     }
 
@@ -348,7 +391,7 @@ private:
                 if (!string(name)) return false;
                 if (!firstOfItsName(firstKey, name, keyAt)) return false;
                 keys_.emplace_back(name, keyAt);
-                doc_.keyMarks_ |= JsonDoc::keyMark(name);
+                name = shared(name);
                 skipSpace();
                 if (pos_ >= s_.size() || s_[pos_] != ':')
                     return fail(pos_, "expected ':' after the key \"" + std::string(name) + "\"");
@@ -383,6 +426,21 @@ private:
         return true;
     }
 
+    // A file repeats a few key names thousands of times. Each key is viewed at the first
+    // copy of its name that took its slot here, so that building a scene compares keys
+    // against a few cache lines rather than reaching into the whole text.
+    std::string_view shared(std::string_view name) {
+        uint64_t mark = JsonDoc::keyMark(name);
+        doc_.keyMarks_ |= mark;
+        auto at = static_cast<size_t>(std::countr_zero(mark));
+        for (size_t probe = 0; probe < 4; ++probe) {
+            std::string_view& slot = sharedKeys_[(at + probe) % sharedKeys_.size()];
+            if (slot.data() == nullptr) slot = name;
+            if (sameKey(slot, name)) return slot;
+        }
+        return name;
+    }
+
     // A repeated key would silently lose a value: refuse it. A new key of an object with
     // few keys so far is compared with each of them, the common case; `keys_` holds the
     // keys of the objects being read from `firstKey` on.
@@ -404,6 +462,7 @@ private:
     size_t errorAt_ = 0;
     std::string error_;
     std::vector<std::pair<std::string_view, size_t>> keys_;  // of the objects being read, innermost last
+    std::array<std::string_view, 64> sharedKeys_{};          // by the bit of keyMark
 };
 
 std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::string& error) {

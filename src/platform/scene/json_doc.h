@@ -68,6 +68,10 @@ public:
     std::string pointer() const;
     // The document the value is in (null for an empty value).
     const JsonDoc* document() const { return doc_; }
+    // Starts loading the value's nodes (up to `bytes` of them: its members' keys and short
+    // values) into the cache, for a value that will be read soon: building walks a large
+    // document in an order the processor cannot guess.
+    void prefetch(size_t bytes) const;
     // Document order: a value that starts earlier in the file comes first.
     bool before(const JsonValue& other) const { return index_ < other.index_; }
 
@@ -81,8 +85,13 @@ private:
 
 // Whether two keys are the same. Most keys differ in length or in their first letter:
 // those are told apart without comparing the rest.
+// Keys are short: compared in place rather than by a call to memcmp.
 inline bool sameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+    if (a.size() != b.size()) return false;
+    if (a.data() == b.data()) return true;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 // A key as a JSON pointer token ("a/b" -> "a~1b").
@@ -205,6 +214,15 @@ inline double JsonValue::asDouble() const {
 inline size_t JsonValue::size() const {
     auto* n = node();
     return n && (n->kind == Kind::Array || n->kind == Kind::Object) ? n->count : 0;
+}
+
+inline void JsonValue::prefetch(size_t bytes) const {
+    auto* n = node();
+    if (!n) return;
+    constexpr size_t kLine = 64;
+    size_t subtree = (n->end - index_) * sizeof(*n);
+    const char* from = reinterpret_cast<const char*>(n);
+    for (size_t at = 0; at < subtree && at < bytes; at += kLine) __builtin_prefetch(from + at);
 }
 
 inline JsonValue::Iterator& JsonValue::Iterator::operator++() {

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/json_doc_writer.h"
+#include "platform/scene/key_table.h"
 #include "platform/scene/placement.h"
 
 namespace truant::scenefiles {
@@ -87,6 +88,19 @@ bool FileBuilder::checkKeys(JsonValue j, const std::vector<std::string>& allowed
     return ok;
 }
 
+void FileBuilder::readMembers(JsonValue j, const KeyTable& keys, const char* what, std::vector<JsonValue>& out) {
+    out.assign(keys.size(), JsonValue());
+    for (JsonValue member : j) {
+        int at = keys.indexOf(member.key());
+        if (at >= 0) {
+            if (!out[at]) out[at] = member;  // a repeated key reads as its first, as find() does
+            continue;
+        }
+        std::string key(member.key());
+        error(member, "unknown key \"" + key + "\" of " + what + closestName(key, keys.names()));
+    }
+}
+
 float FileBuilder::progress() const {
     switch (stage_) {
         case Stage::Parse:
@@ -109,11 +123,11 @@ bool FileBuilder::step(Engine& engine) {
     engine_ = &engine;
     if (!ctx_.objectById) {
         ctx_.objectById = [this](std::string_view id) -> ObjectId {
-            auto it = ids_.find(id);
-            if (it == ids_.end()) return {};
+            const IdEntry* entry = ids_.find(id);
+            if (!entry) return {};
             // A template sees its own objects and the scene's; the scene does not see into templates.
-            if (it->second.scope != currentScope_ && it->second.scope != 0) return {};
-            return it->second.object;
+            if (entry->scope != currentScope_ && entry->scope != 0) return {};
+            return entry->object;
         };
         ctx_.assetByName = [this](JsonValue name) { return assetNamed(name); };
         ctx_.checkAssetFile = [this](JsonValue at, const std::string& file) {

@@ -13,6 +13,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/registry.h"
 #include "platform/scene/json_doc.h"
+#include "platform/scene/view_table.h"
 
 namespace truant {
 
@@ -21,6 +22,8 @@ class GameObject;
 class TemplateAsset;
 
 namespace scenefiles {
+
+class KeyTable;
 
 // The deepest JSON nesting a file may have. Deeper files are refused before parsing, so
 // nothing downstream recurses without bound.
@@ -81,6 +84,10 @@ public:
 
 private:
     enum class Stage { Parse, Assets, Objects, Fields, Done };
+    // How many entries ahead of the one being built their document nodes are asked for, and
+    // how much of them: an object with its components, a component's field values.
+    static constexpr size_t kLookAhead = 4;
+    static constexpr size_t kObjectBytesAhead = 1536, kFieldBytesAhead = 512;
 
     // Error paths are worked out from these values only when there is an error.
     struct PendingObject {
@@ -119,7 +126,7 @@ private:
     // scene_file_objects.cpp
     void createObjects(Engine& engine);
     void createObject(Engine& engine, const PendingObject& p);
-    void readObjectKeys(GameObject& o, JsonValue entry, const PendingObject& p);
+    void readObjectKeys(GameObject& o, JsonValue entry, const std::vector<JsonValue>& members, const PendingObject& p);
     void addComponent(Engine& engine, GameObject& object, const TypeInfo& type, JsonValue at, JsonValue fields,
                       JsonValue enabled, int scope);
     void addComponentEntry(Engine& engine, GameObject& object, JsonValue entry, int scope);
@@ -141,6 +148,9 @@ private:
     }
     // Unknown keys of a JSON object, each an error with the closest allowed key.
     bool checkKeys(JsonValue j, const std::vector<std::string>& allowed, const char* what);
+    // The members of `j` by their place in `keys` (empty where absent), in one pass; an
+    // unknown key is an error, as with checkKeys.
+    void readMembers(JsonValue j, const KeyTable& keys, const char* what, std::vector<JsonValue>& out);
     size_t countObjects(JsonValue objects) const;
 
     std::filesystem::path filePath_;
@@ -164,8 +174,9 @@ private:
     size_t nextObject_ = 0;
     size_t totalObjects_ = 0;
     std::vector<PendingComponent> components_;
+    std::vector<JsonValue> objectMembers_, componentMembers_;  // reused for each entry
     size_t nextComponent_ = 0;
-    std::unordered_map<std::string_view, IdEntry> ids_;  // views into doc_, cleared with it
+    ViewTable<IdEntry> ids_;  // views into doc_, cleared with it
     int currentScope_ = 0;
     int scopeCount_ = 0;
     std::vector<ObjectId> roots_;

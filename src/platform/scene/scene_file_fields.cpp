@@ -9,6 +9,8 @@ namespace truant::scenefiles {
 
 void FileBuilder::readFields(Engine& engine) {
     for (size_t n = 0; n < componentsPerStep && nextComponent_ < components_.size(); ++n) {
+        if (nextComponent_ + kLookAhead < components_.size())
+            components_[nextComponent_ + kLookAhead].fields.prefetch(kFieldBytesAhead);
         readComponent(engine, components_[nextComponent_++]);
         if (tooManyErrors()) return;
     }

@@ -3,22 +3,40 @@
 #include "platform/core/field_traits.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/key_table.h"
 #include "platform/scene/scene_file_builder.h"
 
 namespace truant::scenefiles {
 
 namespace {
 
-const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
+enum ComponentKey { kType, kEnabled, kFields };
+const KeyTable& componentKeys() {
+    static const KeyTable keys({"type", "enabled", "fields"});
+    return keys;
+}
 
-// An object's keys: its own, and those that stand for a component ("rect").
-const std::vector<std::string>& objectKeys() {
-    static const std::vector<std::string> keys = [] {
+// An object's keys: its own, those that stand for a component ("rect"), then its
+// components and children.
+enum ObjectKey { kName, kId, kTag, kActive, kPosition, kRotation, kScale, kFirstComponentKey };
+struct ObjectKeys {
+    KeyTable table;
+    std::vector<const TypeInfo*> keyedTypes;  // the types of the keys from kFirstComponentKey on
+    int components, children;
+};
+
+const ObjectKeys& objectKeys() {
+    static const ObjectKeys keys = [] {
         std::vector<std::string> k = {"name", "id", "tag", "active", "position", "rotation", "scale"};
+        std::vector<const TypeInfo*> keyed;
         for (auto& type : Registry::instance().types())
-            if (!type->objectKey.empty()) k.push_back(type->objectKey);
+            if (!type->objectKey.empty()) {
+                k.push_back(type->objectKey);
+                keyed.push_back(type.get());
+            }
         k.insert(k.end(), {"components", "children"});
-        return k;
+        int components = static_cast<int>(k.size()) - 2;
+        return ObjectKeys{KeyTable(std::move(k)), std::move(keyed), components, components + 1};
     }();
     return keys;
 }
@@ -37,6 +55,8 @@ std::string quotedList(const std::vector<std::string>& names) {
 
 void FileBuilder::createObjects(Engine& engine) {
     for (size_t n = 0; n < objectsPerStep && nextObject_ < objects_.size(); ++n) {
+        if (nextObject_ + kLookAhead < objects_.size())
+            objects_[nextObject_ + kLookAhead].entry.prefetch(kObjectBytesAhead);
         // Copy: creating the object may add to the queue.
         PendingObject p = objects_[nextObject_++];
         createObject(engine, p);
@@ -55,9 +75,11 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
         error(entry, "expected an object (with at least a \"name\"), found " + entry.typeName());
         return;
     }
-    checkKeys(entry, objectKeys(), "an object");
+    const ObjectKeys& keys = objectKeys();
+    std::vector<JsonValue>& members = objectMembers_;
+    readMembers(entry, keys.table, "an object", members);
     std::string name;
-    JsonValue nameValue = entry.find("name");
+    JsonValue nameValue = members[kName];
     if (!nameValue)
         error(entry, "an object needs a \"name\" (a string)");
     else if (!nameValue.isString())
@@ -77,20 +99,20 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
                 kind->setPrototype(*a, o.id());
         }
     }
-    readObjectKeys(o, entry, p);
+    readObjectKeys(o, entry, members, p);
 
-    for (auto& type : Registry::instance().types()) {
-        if (type->objectKey.empty()) continue;
-        JsonValue value = entry.find(type->objectKey);
+    for (size_t k = 0; k < keys.keyedTypes.size(); ++k) {
+        JsonValue value = members[kFirstComponentKey + k];
         if (!value) continue;
+        const TypeInfo& type = *keys.keyedTypes[k];
         if (!value.isObject()) {
-            error(value, "expected an object with " + quotedList(type->fieldNames()) + ", found " + value.typeName());
+            error(value, "expected an object with " + quotedList(type.fieldNames()) + ", found " + value.typeName());
             continue;
         }
-        addComponent(engine, o, *type, value, value, {}, p.scope);
+        addComponent(engine, o, type, value, value, {}, p.scope);
     }
 
-    if (JsonValue comps = entry.find("components")) {
+    if (JsonValue comps = members[keys.components]) {
         if (!comps.isArray()) {
             error(comps, "expected an array of components, found " + comps.typeName());
         } else {
@@ -98,7 +120,7 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
         }
     }
 
-    if (JsonValue children = entry.find("children")) {
+    if (JsonValue children = members[keys.children]) {
         if (!children.isArray()) {
             error(children, "expected an array of objects, found " + children.typeName());
         } else {
@@ -108,37 +130,38 @@ void FileBuilder::createObject(Engine& engine, const PendingObject& p) {
 }
 
 // The object's id, tag, activity and pose.
-void FileBuilder::readObjectKeys(GameObject& o, JsonValue entry, const PendingObject& p) {
-    if (JsonValue id = entry.find("id")) {
+void FileBuilder::readObjectKeys(GameObject& o, JsonValue entry, const std::vector<JsonValue>& members,
+                                 const PendingObject& p) {
+    if (JsonValue id = members[kId]) {
         if (!id.isString()) {
             error(id, "expected a string, found " + id.typeName());
         } else if (id.str().empty()) {
             error(id, "an id cannot be empty");
         } else {
-            auto [it, added] = ids_.try_emplace(id.str(), IdEntry{o.id(), p.scope, entry});
+            auto [it, added] = ids_.tryEmplace(id.str(), IdEntry{o.id(), p.scope, entry});
             if (!added)
-                error(id, "duplicate id \"" + std::string(it->first) + "\" (also used by the object at " +
-                              it->second.at.pointer() + ")");
+                error(id, "duplicate id \"" + std::string(it->key) + "\" (also used by the object at " +
+                              it->value.at.pointer() + ")");
         }
     }
-    if (JsonValue tag = entry.find("tag")) {
+    if (JsonValue tag = members[kTag]) {
         if (tag.isString())
             o.setTag(std::string(tag.str()));
         else
             error(tag, "expected a string, found " + tag.typeName());
     }
-    if (JsonValue active = entry.find("active")) {
+    if (JsonValue active = members[kActive]) {
         if (active.isBool())
             o.setActive(active.asBool());
         else
             error(active, "expected true or false, found " + active.typeName());
     }
     glm::vec3 v;
-    if (JsonValue pos = entry.find("position"))
+    if (JsonValue pos = members[kPosition])
         if (FieldTraits<glm::vec3>::read(pos, v, ctx_)) o.transform().setLocalPosition(v);
-    if (JsonValue rot = entry.find("rotation"))
+    if (JsonValue rot = members[kRotation])
         if (FieldTraits<glm::vec3>::read(rot, v, ctx_)) o.transform().setLocalEulerAngles(v);
-    if (JsonValue scale = entry.find("scale"))
+    if (JsonValue scale = members[kScale])
         if (FieldTraits<glm::vec3>::read(scale, v, ctx_)) o.transform().setLocalScale(v);
 }
 
@@ -157,8 +180,9 @@ void FileBuilder::addComponentEntry(Engine& engine, GameObject& object, JsonValu
         error(entry, "expected a component (an object with a \"type\"), found " + entry.typeName());
         return;
     }
-    checkKeys(entry, kComponentKeys, "a component");
-    JsonValue typeValue = entry.find("type");
+    std::vector<JsonValue>& members = componentMembers_;
+    readMembers(entry, componentKeys(), "a component", members);
+    JsonValue typeValue = members[kType];
     if (!typeValue || !typeValue.isString()) {
         error(entry, "type", "a component needs a \"type\" (a string)");
         return;
@@ -170,12 +194,12 @@ void FileBuilder::addComponentEntry(Engine& engine, GameObject& object, JsonValu
         error(typeValue, "unknown component type \"" + typeName + "\"" + closestName(typeName, registry.names()));
         return;
     }
-    JsonValue fields = entry.find("fields");
+    JsonValue fields = members[kFields];
     if (fields && !fields.isObject()) {
         error(fields, "expected an object of field values, found " + fields.typeName());
         return;
     }
-    addComponent(engine, object, *type, entry, fields, entry.find("enabled"), scope);
+    addComponent(engine, object, *type, entry, fields, members[kEnabled], scope);
 }
 
 }  // namespace truant::scenefiles

@@ -1,9 +1,11 @@
 // The scene files' JSON reader: empty values and moved documents are safe to read; repeated
-// keys are refused.
+// keys are refused; numbers read as the nearest double; keys keep their own names.
 #include "platform/scene/json_doc.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
@@ -106,6 +108,57 @@ TEST(JsonDoc, ARepeatedKeyIsRefusedInObjectsOfAnySize) {
             EXPECT_EQ(doc->root().toJson(), nlohmann::json::parse(c.text));
         }
     }
+}
+
+// Short decimals are read without a general conversion, the rest with one: both must give
+// the double nearest the text, the sign of a zero included.
+TEST(JsonDoc, NumbersReadAsTheNearestDouble) {
+    const std::vector<std::string> numbers = {
+        "0.0",
+        "-0.0",
+        "0.1",
+        "-2.5",
+        "0.75",
+        "123456789.125",
+        "999999999999999.9",
+        "0.000000000000001",
+        "1.00000000000000011102230246251565",
+        "9007199254740993.0",
+        "1234567890123456.7",
+        "0.1e1",
+        "-1.5E-3",
+        "4.9e-324",
+        "1e22",
+        "3.0000000000000004",
+    };
+    for (const std::string& number : numbers) {
+        std::string error;
+        auto doc = JsonDoc::parse("[" + number + "]", 16, error);
+        ASSERT_TRUE(doc) << number << ": " << error;
+        JsonValue v = *doc->root().begin();
+        EXPECT_EQ(v.kind(), JsonValue::Kind::Float) << number;
+        EXPECT_EQ(std::bit_cast<uint64_t>(v.asDouble()), std::bit_cast<uint64_t>(std::strtod(number.c_str(), nullptr)))
+            << number;
+    }
+}
+
+// Repeated key names are shared within the document; keys whose names differ, also those
+// that would take the same place among the shared ones, and keys written with escapes read
+// as written.
+TEST(JsonDoc, KeysReadAsWrittenInObjectsThatRepeatThem) {
+    std::string text = "[";
+    for (int o = 0; o < 30; ++o) {
+        text += o ? ", {" : "{";
+        for (int k = 0; k < 90; ++k)
+            text += "\"key" + std::to_string((k * 7 + o) % 90) + "\": " + std::to_string(k) + ", ";
+        text += R"("\u006bey90": {"key90": 1, "": 2}})";
+    }
+    text += "]";
+    std::string error;
+    auto doc = JsonDoc::parse(text, 16, error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(doc->root().toJson(), nlohmann::json::parse(text));
+    EXPECT_EQ((*doc->root().begin()).find("key90").find("").asInt(), 2);
 }
 
 }  // namespace
