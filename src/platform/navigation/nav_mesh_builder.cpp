@@ -245,7 +245,24 @@ struct NavTileCache::Impl {
     size_t byteBudget = SIZE_MAX;
     size_t bytes = 0;
 
-    void keep(std::string key, Tile tile) {
+    // Fills `r` with a copy of the kept tile (the mesh frees its tiles' data), if there is one.
+    bool take(const std::string& key, TileResult& r) {
+        std::lock_guard<std::mutex> held(lock);
+        auto it = tiles.find(key);
+        if (it == tiles.end()) return false;
+        if (!it->second.data.empty()) {
+            r.size = static_cast<int>(it->second.data.size());
+            r.data = static_cast<unsigned char*>(dtAlloc(it->second.data.size(), DT_ALLOC_PERM));
+            std::memcpy(r.data, it->second.data.data(), it->second.data.size());
+        }
+        r.polygons = it->second.polygons;
+        return true;
+    }
+
+    void keep(std::string key, const TileResult& r) {
+        Tile tile;
+        if (r.data) tile.data.assign(r.data, r.data + r.size);
+        tile.polygons = r.polygons;
         size_t size = key.size() + tile.data.size();
         std::lock_guard<std::mutex> held(lock);
         if (size > byteBudget - std::min(bytes, byteBudget)) {
@@ -324,26 +341,9 @@ BuiltNavMesh buildNavMesh(const NavBuildInput& input, int threads, NavTileCache*
                 continue;
             }
             std::string key = tileKey(g, grid, out.settings, tx, tz);
-            NavTileCache::Impl& c = *cache->impl;
-            {
-                std::lock_guard<std::mutex> held(c.lock);
-                if (auto it = c.tiles.find(key); it != c.tiles.end()) {
-                    // The mesh frees its tiles' data: each build gets a copy.
-                    if (!it->second.data.empty()) {
-                        r.size = static_cast<int>(it->second.data.size());
-                        r.data = static_cast<unsigned char*>(dtAlloc(it->second.data.size(), DT_ALLOC_PERM));
-                        std::memcpy(r.data, it->second.data.data(), it->second.data.size());
-                    }
-                    r.polygons = it->second.polygons;
-                    continue;
-                }
-            }
+            if (cache->impl->take(key, r)) continue;
             r = buildTile(g, grid, out.settings, tx, tz);
-            if (!r.problem.empty()) continue;
-            NavTileCache::Impl::Tile kept;
-            if (r.data) kept.data.assign(r.data, r.data + r.size);
-            kept.polygons = r.polygons;
-            c.keep(std::move(key), std::move(kept));
+            if (r.problem.empty()) cache->impl->keep(std::move(key), r);
         }
     };
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));

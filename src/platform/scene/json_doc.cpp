@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -430,9 +429,8 @@ private:
     // copy of its name that took its slot here, so that building a scene compares keys
     // against a few cache lines rather than reaching into the whole text.
     std::string_view shared(std::string_view name) {
-        uint64_t mark = JsonDoc::keyMark(name);
-        doc_.keyMarks_ |= mark;
-        auto at = static_cast<size_t>(std::countr_zero(mark));
+        doc_.keyMarks_ |= JsonDoc::keyMark(name);
+        const size_t at = keySlot(name);
         for (size_t probe = 0; probe < 4; ++probe) {
             std::string_view& slot = sharedKeys_[(at + probe) % sharedKeys_.size()];
             if (slot.data() == nullptr) slot = name;
@@ -462,7 +460,7 @@ private:
     size_t errorAt_ = 0;
     std::string error_;
     std::vector<std::pair<std::string_view, size_t>> keys_;  // of the objects being read, innermost last
-    std::array<std::string_view, 64> sharedKeys_{};          // by the bit of keyMark
+    std::array<std::string_view, 64> sharedKeys_{};          // by keySlot
 };
 
 std::unique_ptr<JsonDoc> JsonDoc::parse(std::string text, int maxDepth, std::string& error) {

@@ -94,6 +94,14 @@ inline bool sameKey(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A key's place among 64, from its length and three of its letters: cheap enough to work
+// out for every key a file holds, and the names of one file's keys rarely share one.
+inline size_t keySlot(std::string_view key) {
+    if (key.empty()) return 0;
+    auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(key[i])); };
+    return (key.size() + at(0) + at(key.size() - 1) + 3 * at(key.size() / 2)) & 63;
+}
+
 // A key as a JSON pointer token ("a/b" -> "a~1b").
 std::string pointerToken(std::string_view key);
 
@@ -153,11 +161,7 @@ private:
     std::vector<Node> nodes_;
     // A bit for each key the document holds, as keyMark sets it, so that looking for a key
     // it lacks can stop at once. A written document may hold any.
-    static uint64_t keyMark(std::string_view key) {
-        if (key.empty()) return 1;
-        auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(key[i])); };
-        return uint64_t{1} << ((key.size() + at(0) + at(key.size() - 1) + 3 * at(key.size() / 2)) & 63);
-    }
+    static uint64_t keyMark(std::string_view key) { return uint64_t{1} << keySlot(key); }
     uint64_t keyMarks_ = ~uint64_t{0};
     // A document written from others (json_doc_writer.h) keeps them, and where each node came from.
     std::vector<std::shared_ptr<const JsonDoc>> sources_;

@@ -36,12 +36,8 @@ public:
 
 private:
     static constexpr uint8_t kEmpty = 0xff;
-    static size_t bucketOf(std::string_view key) {
-        if (key.empty()) return 0;
-        auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(key[i])); };
-        return (key.size() * 7 + at(0) * 3 + at(key.size() - 1)) % kBuckets;
-    }
-    static constexpr size_t kBuckets = 64;
+    static size_t bucketOf(std::string_view key) { return keySlot(key); }
+    static constexpr size_t kBuckets = 64;  // keySlot's range
 
     std::vector<std::string> names_;
     std::array<uint8_t, kBuckets> buckets_{};

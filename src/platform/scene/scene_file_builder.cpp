@@ -81,8 +81,7 @@ bool FileBuilder::checkKeys(JsonValue j, const std::vector<std::string>& allowed
     for (JsonValue member : j) {
         if (std::any_of(allowed.begin(), allowed.end(), [&](const std::string& k) { return sameKey(k, member.key()); }))
             continue;
-        std::string key(member.key());
-        error(member, "unknown key \"" + key + "\" of " + what + closestName(key, allowed));
+        unknownKey(member, what, allowed);
         ok = false;
     }
     return ok;
@@ -96,9 +95,13 @@ void FileBuilder::readMembers(JsonValue j, const KeyTable& keys, const char* wha
             if (!out[at]) out[at] = member;  // a repeated key reads as its first, as find() does
             continue;
         }
-        std::string key(member.key());
-        error(member, "unknown key \"" + key + "\" of " + what + closestName(key, keys.names()));
+        unknownKey(member, what, keys.names());
     }
+}
+
+void FileBuilder::unknownKey(JsonValue member, const char* what, const std::vector<std::string>& allowed) {
+    std::string key(member.key());
+    error(member, "unknown key \"" + key + "\" of " + what + closestName(key, allowed));
 }
 
 float FileBuilder::progress() const {
@@ -186,14 +189,12 @@ void FileBuilder::parse() {
 // another file's template names that file's assets, then the library's.
 AssetId FileBuilder::assetNamed(JsonValue name) const {
     std::string text(name.str());
-    if (!templateFiles_.empty()) {
-        const JsonDoc* file = JsonDocWriter::origin(name, ctx_.file).value.document();
-        if (templateFiles_.count(file)) {
-            if (auto it = fileAssets_.find(std::make_pair(file, text)); it != fileAssets_.end()) return it->second;
-            return engine_ ? engine_->assets().findShared(text) : AssetId{};
-        }
+    const JsonDoc* file = templateFiles_.empty() ? nullptr : JsonDocWriter::origin(name, ctx_.file).value.document();
+    if (file && templateFiles_.count(file)) {
+        if (auto it = fileAssets_.find(std::make_pair(file, text)); it != fileAssets_.end()) return it->second;
+    } else if (auto it = localAssets_.find(text); it != localAssets_.end()) {
+        return it->second;
     }
-    if (auto it = localAssets_.find(text); it != localAssets_.end()) return it->second;
     return engine_ ? engine_->assets().findShared(text) : AssetId{};
 }
 

@@ -151,6 +151,8 @@ private:
     // The members of `j` by their place in `keys` (empty where absent), in one pass; an
     // unknown key is an error, as with checkKeys.
     void readMembers(JsonValue j, const KeyTable& keys, const char* what, std::vector<JsonValue>& out);
+    // The error for a key `what` may not have, with the closest of `allowed`.
+    void unknownKey(JsonValue member, const char* what, const std::vector<std::string>& allowed);
     size_t countObjects(JsonValue objects) const;
 
     std::filesystem::path filePath_;
