@@ -1,7 +1,5 @@
 #include "platform/core/object.h"
 
-#include <atomic>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
@@ -51,31 +49,21 @@ Transform* Transform::parent() const {
 glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
 void Transform::setLocalEulerAngles(glm::vec3 degrees) {
     localRotation_ = quatFromEuler(degrees);
-    bumpPoseVersion();
+    poseChanged();
 }
 
-namespace {
-// Every change of a local pose or a parent, in any transform: while it stays the same, a
-// world pose found to hold still holds, and a run of look-ups (a physics step over every
-// collider) checks no parents.
-std::atomic<uint64_t> poseChanges{1};
-}  // namespace
-
-void Transform::bumpPoseVersion() {
-    ++poseVersion_;
-    poseChanges.fetch_add(1, std::memory_order_relaxed);
+void Transform::markSubtreeStale() {
+    worldStale_ = true;
+    if (children_.empty()) return;
+    EngineCore& e = EngineCore::current();
+    for (ObjectId id : children_)
+        if (GameObject* c = e.object(id)) c->transform().poseChanged();
 }
 
-const Transform::WorldPose& Transform::worldPose() const {
-    static std::atomic<uint64_t> lastStamp{0};
+const Transform::WorldPose& Transform::workOutWorldPose() const {
     WorldPose& w = world_;
-    const uint64_t changes = poseChanges.load(std::memory_order_relaxed);
-    if (w.stamp != 0 && w.checkedAt == changes) return w;
     const Transform* p = parent();
     const WorldPose* above = p ? &p->worldPose() : nullptr;
-    const uint64_t parentStamp = above ? above->stamp : 0;
-    w.checkedAt = changes;
-    if (w.stamp != 0 && w.version == poseVersion_ && w.parentStamp == parentStamp) return w;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
     if (above) {
@@ -89,16 +77,10 @@ const Transform::WorldPose& Transform::worldPose() const {
         w.rotation = localRotation_;
         w.scale = localScale_;
     }
-    w.version = poseVersion_;
-    w.parentStamp = parentStamp;
-    w.stamp = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+    ++w.stamp;
+    worldStale_ = false;
     return w;
 }
-
-glm::mat4 Transform::localToWorld() const { return worldPose().matrix; }
-glm::vec3 Transform::position() const { return worldPose().position; }
-glm::quat Transform::rotation() const { return worldPose().rotation; }
-glm::vec3 Transform::lossyScale() const { return worldPose().scale; }
 
 glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 
@@ -107,7 +89,7 @@ void Transform::setPosition(glm::vec3 p) {
         localPosition_ = par->inverseTransformPoint(p);
     else
         localPosition_ = p;
-    bumpPoseVersion();
+    poseChanged();
 }
 
 void Transform::setRotation(glm::quat q) {
@@ -116,7 +98,7 @@ void Transform::setRotation(glm::quat q) {
         localRotation_ = glm::normalize(glm::inverse(par->rotation()) * q);
     else
         localRotation_ = q;
-    bumpPoseVersion();
+    poseChanged();
 }
 
 void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(quatFromEuler(degrees)); }
@@ -179,7 +161,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
         setRotation(wr);
         glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         localScale_ = ws / glm::max(glm::abs(ps), glm::vec3(1e-12f)) * glm::sign(ps);
-        bumpPoseVersion();
+        poseChanged();
     }
     tree.propagateActive(self);
 }

@@ -33,22 +33,22 @@ public:
     glm::vec3 localEulerAngles() const;
     void setLocalPosition(glm::vec3 p) {
         localPosition_ = p;
-        bumpPoseVersion();
+        poseChanged();
     }
     void setLocalRotation(glm::quat q) {
         localRotation_ = glm::normalize(q);
-        bumpPoseVersion();
+        poseChanged();
     }
     void setLocalScale(glm::vec3 s) {
         localScale_ = s;
-        bumpPoseVersion();
+        poseChanged();
     }
     void setLocalEulerAngles(glm::vec3 degrees);
 
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    glm::vec3 position() const { return worldPose().position; }
+    glm::quat rotation() const { return worldPose().rotation; }
     glm::vec3 eulerAngles() const;
-    glm::vec3 lossyScale() const;
+    glm::vec3 lossyScale() const { return worldPose().scale; }
     void setPosition(glm::vec3 p);
     void setRotation(glm::quat q);
     void setEulerAngles(glm::vec3 degrees);
@@ -58,7 +58,7 @@ public:
     glm::vec3 up() const;       // +Y
     glm::vec3 right() const;    // +X
 
-    glm::mat4 localToWorld() const;
+    glm::mat4 localToWorld() const { return worldPose().matrix; }
     // Names the world pose as it is now: the same number while the pose stays the same
     // (a new one does not always mean a different pose).
     uint64_t worldPoseStamp() const { return worldPose().stamp; }
@@ -89,33 +89,36 @@ public:
     void setOwner(TreeKey, ObjectId owner) { owner_ = owner; }
     void setParentId(TreeKey, ObjectId parent) {
         parent_ = parent;
-        bumpPoseVersion();
+        poseChanged();
     }
     std::vector<ObjectId>& childIds(TreeKey) { return children_; }
     void copyLocalPose(TreeKey, const Transform& from) {
         localPosition_ = from.localPosition_;
         localRotation_ = from.localRotation_;
         localScale_ = from.localScale_;
-        bumpPoseVersion();
+        poseChanged();
     }
 
 private:
-    // The world pose as last worked out. It holds while this transform's local pose and
-    // parent are as they were and the parent's own world pose is the one it was worked out
-    // from: a deep hierarchy is not multiplied out again at every call, and the numbers are
-    // the same as if it were.
+    // The world pose as last worked out. It holds until this transform's local pose or
+    // parent changes, or one of an ancestor's does: each change marks the transform and
+    // its whole subtree stale, so a pose that holds is read without looking up the chain,
+    // and the numbers are the same as if it were multiplied out at every call.
     struct WorldPose {
-        uint64_t stamp = 0;        // unique to each working-out; 0 before the first
-        uint64_t version = 0;      // of the local pose it was worked out for
-        uint64_t parentStamp = 0;  // of the parent's world pose it came from; 0 for a root
-        uint64_t checkedAt = 0;    // the count of pose changes anywhere when it was last found to hold
+        uint64_t stamp = 0;  // goes up with each working-out; 0 before the first
         glm::mat4 matrix{1.0f};
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
     };
-    const WorldPose& worldPose() const;
-    void bumpPoseVersion();
+    const WorldPose& worldPose() const { return worldStale_ ? workOutWorldPose() : world_; }
+    const WorldPose& workOutWorldPose() const;
+    // A stale transform's subtree is stale already (a pose is worked out only once its
+    // parent's holds), so marking stops at the first one it finds stale.
+    void poseChanged() {
+        if (!worldStale_) markSubtreeStale();
+    }
+    void markSubtreeStale();
 
     ObjectId owner_;
     ObjectId parent_;
@@ -123,7 +126,7 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
-    uint64_t poseVersion_ = 0;  // goes up with every change of the local pose or the parent
+    mutable bool worldStale_ = true;
     mutable WorldPose world_;
 };
 
