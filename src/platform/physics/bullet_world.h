@@ -60,6 +60,10 @@ struct ColliderEntry {
     // An own object's pose stands for its transform's world pose with this stamp and this centre.
     uint64_t poseStamp = 0;
     glm::vec3 poseCenter{0.0f};
+    // The component and its object's transform as the running sync found them: no game
+    // code runs inside a sync, so they hold until it ends (and are not read after it).
+    Collider* syncComponent = nullptr;
+    const Transform* syncTransform = nullptr;
 };
 
 struct BodyEntry {
@@ -127,13 +131,13 @@ struct PhysicsWorld::Impl {
     void findOverlaps(std::vector<Overlap>& out);
     void notifyTriggers(std::vector<Overlap>& now);
 
-    void place(ColliderEntry& e, Collider& c);
+    void place(ColliderEntry& e);
     void unplace(ColliderEntry& e);
     void rebuildShape(ColliderEntry& e, const ColliderShape& s);
     void rebuildBody(BodyEntry& b, Rigidbody& rb);
     void applySettings(BodyEntry& b, Rigidbody& rb, bool readd);
     void removeBodyFromWorld(BodyEntry& b);
-    btTransform colliderWorldPose(const Collider& c) const;
+    static btTransform colliderWorldPose(const Collider& c, const Transform& own);
 };
 
 }  // namespace truant

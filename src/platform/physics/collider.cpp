@@ -17,7 +17,6 @@ namespace {
 // Sizes come from scene data and code: a shape needs finite, positive measures.
 constexpr float kSmallest = 1e-4f;
 float measure(float x) { return std::isfinite(x) ? std::max(std::abs(x), kSmallest) : kSmallest; }
-glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 
 }  // namespace
 
@@ -37,8 +36,7 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-glm::vec3 Collider::worldCenter() const {
-    const Transform& t = transform();
+glm::vec3 Collider::worldCenterOn(const Transform& t) const {
     if (center == glm::vec3(0.0f)) return t.position();
     return t.position() + t.rotation() * (center * t.lossyScale());
 }
@@ -64,24 +62,24 @@ bool Collider::contains(glm::vec3 worldPoint) const {
     return false;
 }
 
-ColliderShape BoxCollider::shape() const {
-    glm::vec3 scaled = size * absScale(transform());
+ColliderShape BoxCollider::shapeAt(glm::vec3 lossyScale) const {
+    glm::vec3 scaled = size * glm::abs(lossyScale);
     ColliderShape s;
     s.kind = ColliderShape::box;
     s.halfExtents = glm::vec3(measure(scaled.x), measure(scaled.y), measure(scaled.z)) * 0.5f;
     return s;
 }
 
-ColliderShape SphereCollider::shape() const {
-    glm::vec3 scale = absScale(transform());
+ColliderShape SphereCollider::shapeAt(glm::vec3 lossyScale) const {
+    glm::vec3 scale = glm::abs(lossyScale);
     ColliderShape s;
     s.kind = ColliderShape::sphere;
     s.radius = measure(radius * std::max({scale.x, scale.y, scale.z}));
     return s;
 }
 
-ColliderShape CapsuleCollider::shape() const {
-    glm::vec3 scale = absScale(transform());
+ColliderShape CapsuleCollider::shapeAt(glm::vec3 lossyScale) const {
+    glm::vec3 scale = glm::abs(lossyScale);
     int axis = direction == 0 || direction == 2 ? direction : 1;
     float across = 0.0f;
     for (int i = 0; i < 3; ++i)

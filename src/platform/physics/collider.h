@@ -34,8 +34,12 @@ public:
     // The body it moves with: a Rigidbody on its object or the nearest one above it.
     Rigidbody* attachedRigidbody() const;
 
-    virtual ColliderShape shape() const = 0;  // with the object's scale
-    glm::vec3 worldCenter() const;
+    ColliderShape shape() const { return shapeAt(transform().lossyScale()); }  // with the object's scale
+    // The shape on an object of this world scale.
+    virtual ColliderShape shapeAt(glm::vec3 lossyScale) const = 0;
+    glm::vec3 worldCenter() const { return worldCenterOn(transform()); }
+    // The same, given its object's transform (a caller that has it looks it up once).
+    glm::vec3 worldCenterOn(const Transform& own) const;
     glm::quat worldRotation() const;
     // Whether a world point lies inside the shape (or on its surface).
     bool contains(glm::vec3 worldPoint) const;
@@ -44,13 +48,13 @@ public:
 class BoxCollider : public Collider {
 public:
     glm::vec3 size{1.0f};
-    ColliderShape shape() const override;
+    ColliderShape shapeAt(glm::vec3 lossyScale) const override;
 };
 
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
-    ColliderShape shape() const override;
+    ColliderShape shapeAt(glm::vec3 lossyScale) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -58,7 +62,7 @@ public:
     float radius = 0.5f;
     float height = 2.0f;  // end to end, the rounded ends included
     int direction = 1;    // the axis it lies along: 0 x, 1 y, 2 z
-    ColliderShape shape() const override;
+    ColliderShape shapeAt(glm::vec3 lossyScale) const override;
 };
 
 }  // namespace truant

@@ -64,11 +64,6 @@ Rigidbody* owningBody(const Collider& c, const std::unordered_map<ComponentId, B
     return nullptr;
 }
 
-ObjectId parentOf(const GameObject& o) {
-    Transform* p = o.transform().parent();
-    return p ? p->objectId() : ObjectId{};
-}
-
 }  // namespace
 
 bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -185,8 +180,8 @@ void PhysicsWorld::remove(Rigidbody& b) {
 
 // ---------------------------------------------------------------- placing colliders
 
-btTransform PhysicsWorld::Impl::colliderWorldPose(const Collider& c) const {
-    return btTransform(toBt(c.worldRotation()), toBt(c.worldCenter()));
+btTransform PhysicsWorld::Impl::colliderWorldPose(const Collider& c, const Transform& own) {
+    return btTransform(toBt(own.rotation()), toBt(c.worldCenterOn(own)));
 }
 
 void PhysicsWorld::Impl::rebuildShape(ColliderEntry& e, const ColliderShape& s) {
@@ -208,10 +203,11 @@ void PhysicsWorld::Impl::unplace(ColliderEntry& e) {
     e.placed = false;
 }
 
-void PhysicsWorld::Impl::place(ColliderEntry& e, Collider& c) {
+void PhysicsWorld::Impl::place(ColliderEntry& e) {
+    Collider& c = *e.syncComponent;
     Rigidbody* rb = owningBody(c, bodyById);
     e.ownerBody = rb ? rb->id() : ComponentId{};
-    e.parentWhenPlaced = parentOf(c.gameObject());
+    e.parentWhenPlaced = e.syncTransform->parentId();
     e.placed = true;
     if (rb && !e.trigger) {
         BodyEntry* b = bodyById.at(rb->id());
@@ -227,7 +223,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& e, Collider& c) {
     e.own->forceActivationState(ISLAND_SLEEPING);
     e.own->setUserIndex(kColliderObject);
     e.own->setUserPointer(&e);
-    e.pose = colliderWorldPose(c);
+    e.pose = colliderWorldPose(c, *e.syncTransform);
     e.own->setWorldTransform(e.pose);
     if (e.trigger)
         world.addCollisionObject(e.own.get(), kTriggerGroup, kAllGroups);
@@ -318,8 +314,10 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
     for (auto& ep : colliders) {
         ColliderEntry& e = *ep;
         Collider* c = colliderComponent(e.id);
+        e.syncComponent = c;
+        e.syncTransform = c ? &c->transform() : nullptr;
         if (!c) continue;
-        ColliderShape s = c->shape();
+        ColliderShape s = c->shapeAt(e.syncTransform->lossyScale());
         if (!e.btShape || s != e.shape) {
             rebuildShape(e, s);
             structureDirty = true;
@@ -329,7 +327,7 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
             e.trigger = c->isTrigger;
             structureDirty = true;
         }
-        if (e.placed && parentOf(c->gameObject()) != e.parentWhenPlaced) {
+        if (e.placed && e.syncTransform->parentId() != e.parentWhenPlaced) {
             unplace(e);
             structureDirty = true;
         }
@@ -338,7 +336,7 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         structureDirty = false;
         for (auto& ep : colliders) {
             ColliderEntry& e = *ep;
-            Collider* c = colliderComponent(e.id);
+            Collider* c = e.syncComponent;
             if (!c) continue;
             Rigidbody* rb = owningBody(*c, bodyById);
             BodyEntry* want = rb && !e.trigger ? bodyById.at(rb->id()) : nullptr;
@@ -347,7 +345,7 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
                 continue;
             }
             unplace(e);
-            place(e, *c);
+            place(e);
         }
     }
 
@@ -364,9 +362,9 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         bool moved = false;
         for (size_t i = 0; i < b.children.size(); ++i) {
             ColliderEntry& child = *b.children[i];
-            Collider* c = colliderComponent(child.id);
+            Collider* c = child.syncComponent;
             if (!c) continue;
-            btTransform local = toBody * colliderWorldPose(*c);
+            btTransform local = toBody * colliderWorldPose(*c, *child.syncTransform);
             if (local == child.pose) continue;
             child.pose = local;
             if (!b.shapeDirty && b.compound) {
@@ -417,16 +415,19 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
     for (auto& ep : colliders) {
         ColliderEntry& e = *ep;
         if (!e.own) continue;
-        Collider* c = colliderComponent(e.id);
+        Collider* c = e.syncComponent;
         if (!c) continue;
         // Most colliders stand still: an unchanged world pose needs no working out.
-        const uint64_t stamp = c->transform().worldPoseStamp();
+        const Transform& t = *e.syncTransform;
+        const uint64_t stamp = t.worldPoseStamp();
         if (stamp == e.poseStamp && c->center == e.poseCenter) continue;
         e.poseStamp = stamp;
         e.poseCenter = c->center;
-        btTransform pose = colliderWorldPose(*c);
+        const glm::vec3 center = c->worldCenterOn(t);
+        const glm::quat rotation = t.rotation();
+        btTransform pose(toBt(rotation), toBt(center));
         if (pose == e.pose) continue;
-        if (!finite(c->worldCenter()) || !finite(c->worldRotation())) continue;
+        if (!finite(center) || !finite(rotation)) continue;
         e.pose = pose;
         e.own->setWorldTransform(pose);
         world.updateSingleAabb(e.own.get());
