@@ -52,8 +52,15 @@ void Transform::setLocalEulerAngles(glm::vec3 degrees) {
     poseChanged();
 }
 
+void Transform::listMoved() {
+    if (listedMoved_) return;
+    listedMoved_ = true;
+    EngineCore::current().tree().noteMovedPose(owner_);
+}
+
 void Transform::markSubtreeStale() {
     worldStale_ = true;
+    if (poseWatchers_ > 0) listMoved();
     if (children_.empty()) return;
     EngineCore& e = EngineCore::current();
     for (ObjectId id : children_)

@@ -85,6 +85,20 @@ public:
     bool isChildOf(const Transform& ancestor) const;
     ObjectId parentId() const { return parent_; }
 
+    // ---- for a world that keeps its own copy of poses (the physics world) ----
+    // A watched transform goes on its tree's list of moved ones (SceneTree::movedPoses)
+    // when its world pose goes stale: a change of its own or of an ancestor's local pose
+    // or parent. It is listed once until the list's reader takes it off.
+    void watchPose() {
+        if (poseWatchers_++ == 0 && worldStale_) listMoved();
+    }
+    void unwatchPose() { --poseWatchers_; }
+    // Off the list; its pose is worked out now, so that its next change lists it again.
+    void takeOffMovedList() {
+        listedMoved_ = false;
+        (void)worldPose();
+    }
+
     // ---- the scene tree's own ----
     void setOwner(TreeKey, ObjectId owner) { owner_ = owner; }
     void setParentId(TreeKey, ObjectId parent) {
@@ -119,6 +133,7 @@ private:
         if (!worldStale_) markSubtreeStale();
     }
     void markSubtreeStale();
+    void listMoved();
 
     ObjectId owner_;
     ObjectId parent_;
@@ -127,6 +142,8 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     mutable bool worldStale_ = true;
+    bool listedMoved_ = false;  // on the tree's list of moved poses
+    uint32_t poseWatchers_ = 0;
     mutable WorldPose world_;
 };
 

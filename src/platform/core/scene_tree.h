@@ -102,6 +102,11 @@ public:
     // a component was ever bound to has its entry.
     bool mayRun(uint32_t index) const { return mayRun_[index] != 0; }
 
+    // Watched transforms whose world pose went stale (Transform::watchPose), each listed
+    // once until its reader takes it off; ids of removed objects may stay until then.
+    void noteMovedPose(ObjectId id) { movedPoses_.push_back(id); }
+    std::vector<ObjectId>& movedPoses() { return movedPoses_; }
+
 private:
     GameObject& newObject(std::string name);
     void linkChild(GameObject& parent, GameObject& child, int index = -1);
@@ -130,6 +135,7 @@ private:
     std::vector<ObjectId> pendingRemovals_;
     std::vector<ComponentId> startQueue_;
     std::vector<uint8_t> mayRun_;  // by component slot
+    std::vector<ObjectId> movedPoses_;
     uint64_t version_ = 1;
     bool rootsStale_ = false;  // roots_ may hold ids of removed roots
 };

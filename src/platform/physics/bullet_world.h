@@ -44,12 +44,23 @@ public:
 };
 
 struct ColliderEntry {
+    // What every sync reads first, side by side.
     ComponentId id;
+    bool trigger = false;
+    // Its object's transform changed (or the entry is new) since the last sync: the sync
+    // looks at its scale, parent and pose; the others keep theirs.
+    bool poseMoved = true;
+    ColliderShape shape;
+    glm::vec3 scale{1.0f};  // its object's world scale when the sync last looked
+    // The component and its object's transform as the running sync found them: no game
+    // code runs inside a sync, so they hold until it ends (and are not read after it).
+    // The transform is looked up only when needed (syncedTransform).
+    Collider* syncComponent = nullptr;
+    const Transform* syncTransform = nullptr;
+    std::unique_ptr<btConvexShape> btShape;
+
     ObjectId object;
     uint64_t serial = 0;  // one per registration: a collider that comes back is new
-    bool trigger = false;
-    ColliderShape shape;
-    std::unique_ptr<btConvexShape> btShape;
     // Either its own collision object, or a child of a body's compound shape.
     std::unique_ptr<btCollisionObject> own;
     BodyEntry* body = nullptr;
@@ -60,10 +71,6 @@ struct ColliderEntry {
     // An own object's pose stands for its transform's world pose with this stamp and this centre.
     uint64_t poseStamp = 0;
     glm::vec3 poseCenter{0.0f};
-    // The component and its object's transform as the running sync found them: no game
-    // code runs inside a sync, so they hold until it ends (and are not read after it).
-    Collider* syncComponent = nullptr;
-    const Transform* syncTransform = nullptr;
 };
 
 struct BodyEntry {
@@ -110,6 +117,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderEntry>> colliders;  // in the order they came
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::unordered_map<ComponentId, ColliderEntry*> colliderById;
+    std::unordered_multimap<ObjectId, ColliderEntry*> collidersByObject;
     std::unordered_map<ComponentId, BodyEntry*> bodyById;
     uint64_t nextSerial = 1;
     bool structureDirty = false;
@@ -127,6 +135,7 @@ struct PhysicsWorld::Impl {
     bool live(const Overlap& o) const;
 
     void syncIn(bool forStep);
+    static const Transform& syncedTransform(ColliderEntry& e);
     void syncOut();
     void findOverlaps(std::vector<Overlap>& out);
     void notifyTriggers(std::vector<Overlap>& now);

@@ -131,6 +131,8 @@ void PhysicsWorld::add(Collider& c) {
     e->serial = w.nextSerial++;
     e->trigger = c.isTrigger;
     w.colliderById[e->id] = e.get();
+    w.collidersByObject.emplace(e->object, e.get());
+    c.transform().watchPose();
     w.colliders.push_back(std::move(e));
     w.structureDirty = true;
 }
@@ -142,6 +144,12 @@ void PhysicsWorld::remove(Collider& c) {
     ColliderEntry* e = it->second;
     w.unplace(*e);
     w.colliderById.erase(it);
+    for (auto [at, end] = w.collidersByObject.equal_range(e->object); at != end; ++at)
+        if (at->second == e) {
+            w.collidersByObject.erase(at);
+            break;
+        }
+    c.transform().unwatchPose();
     // It just stops overlapping: no leave notification.
     std::erase_if(w.overlaps, [&](const Impl::Overlap& o) { return o.a == c.id() || o.b == c.id(); });
     std::erase_if(w.colliders, [&](const std::unique_ptr<ColliderEntry>& x) { return x.get() == e; });
@@ -207,7 +215,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& e) {
     Collider& c = *e.syncComponent;
     Rigidbody* rb = owningBody(c, bodyById);
     e.ownerBody = rb ? rb->id() : ComponentId{};
-    e.parentWhenPlaced = e.syncTransform->parentId();
+    e.parentWhenPlaced = syncedTransform(e).parentId();
     e.placed = true;
     if (rb && !e.trigger) {
         BodyEntry* b = bodyById.at(rb->id());
@@ -223,7 +231,7 @@ void PhysicsWorld::Impl::place(ColliderEntry& e) {
     e.own->forceActivationState(ISLAND_SLEEPING);
     e.own->setUserIndex(kColliderObject);
     e.own->setUserPointer(&e);
-    e.pose = colliderWorldPose(c, *e.syncTransform);
+    e.pose = colliderWorldPose(c, syncedTransform(e));
     e.own->setWorldTransform(e.pose);
     if (e.trigger)
         world.addCollisionObject(e.own.get(), kTriggerGroup, kAllGroups);
@@ -309,15 +317,36 @@ BodyEntry* PhysicsWorld::Impl::bodyEntry(const Rigidbody& b) const {
 
 // ---------------------------------------------------------------- transforms in and out
 
+const Transform& PhysicsWorld::Impl::syncedTransform(ColliderEntry& e) {
+    if (!e.syncTransform) {
+        const GameObject* o = Engine::current().tree().object(e.syncComponent->objectId());
+        e.syncTransform = o ? &o->transform() : &e.syncComponent->transform();  // the latter says what is missing
+    }
+    return *e.syncTransform;
+}
+
 void PhysicsWorld::Impl::syncIn(bool forStep) {
+    // Only colliders whose transform changed since the last sync are looked at whole: the
+    // others keep their scale, parent and pose (a change of parent is a change of pose).
+    SceneTree& tree = Engine::current().tree();
+    std::vector<ObjectId>& moved = tree.movedPoses();
+    for (ObjectId id : moved) {
+        GameObject* o = tree.object(id);
+        if (!o) continue;
+        o->transform().takeOffMovedList();
+        for (auto [at, end] = collidersByObject.equal_range(id); at != end; ++at) at->second->poseMoved = true;
+    }
+    moved.clear();
+
     // Colliders whose shape, kind or parent changed are placed again.
     for (auto& ep : colliders) {
         ColliderEntry& e = *ep;
-        Collider* c = colliderComponent(e.id);
+        Collider* c = static_cast<Collider*>(tree.component(e.id));
         e.syncComponent = c;
-        e.syncTransform = c ? &c->transform() : nullptr;
+        e.syncTransform = nullptr;
         if (!c) continue;
-        ColliderShape s = c->shapeAt(e.syncTransform->lossyScale());
+        if (e.poseMoved) e.scale = syncedTransform(e).lossyScale();
+        ColliderShape s = c->shapeAt(e.scale);
         if (!e.btShape || s != e.shape) {
             rebuildShape(e, s);
             structureDirty = true;
@@ -327,7 +356,7 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
             e.trigger = c->isTrigger;
             structureDirty = true;
         }
-        if (e.placed && e.syncTransform->parentId() != e.parentWhenPlaced) {
+        if (e.poseMoved && e.placed && syncedTransform(e).parentId() != e.parentWhenPlaced) {
             unplace(e);
             structureDirty = true;
         }
@@ -364,7 +393,7 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
             ColliderEntry& child = *b.children[i];
             Collider* c = child.syncComponent;
             if (!c) continue;
-            btTransform local = toBody * colliderWorldPose(*c, *child.syncTransform);
+            btTransform local = toBody * colliderWorldPose(*c, syncedTransform(child));
             if (local == child.pose) continue;
             child.pose = local;
             if (!b.shapeDirty && b.compound) {
@@ -414,11 +443,14 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
 
     for (auto& ep : colliders) {
         ColliderEntry& e = *ep;
+        const bool poseMoved = e.poseMoved;
+        e.poseMoved = false;
         if (!e.own) continue;
         Collider* c = e.syncComponent;
         if (!c) continue;
         // Most colliders stand still: an unchanged world pose needs no working out.
-        const Transform& t = *e.syncTransform;
+        if (!poseMoved && c->center == e.poseCenter) continue;
+        const Transform& t = syncedTransform(e);
         const uint64_t stamp = t.worldPoseStamp();
         if (stamp == e.poseStamp && c->center == e.poseCenter) continue;
         e.poseStamp = stamp;
