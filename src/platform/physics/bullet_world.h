@@ -32,6 +32,18 @@ enum PhysicsObjectKind : int { kNoEntry = 0, kColliderObject = 1, kBodyObject = 
 
 struct BodyEntry;
 
+// The fields a collider's shape is made from, before its object's scale. The engine's own
+// kinds are read without a virtual call; any other type (one derived from them too may
+// shape itself otherwise) is asked for its shape at every sync.
+enum class ShapeSource : uint8_t { other, box, sphere, capsule };
+struct ShapeFields {
+    glm::vec3 size{0.0f};
+    float radius = 0.0f;
+    float height = 0.0f;
+    int direction = 0;
+    bool operator==(const ShapeFields&) const = default;
+};
+
 // Something that lives on a body (a vehicle): it acts on the body just before each step,
 // and leaves with the body.
 class BodyAttachment {
@@ -50,6 +62,8 @@ struct ColliderEntry {
     // Its object's transform changed (or the entry is new) since the last sync: the sync
     // looks at its scale, parent and pose; the others keep theirs.
     bool poseMoved = true;
+    ShapeSource shapeSource = ShapeSource::other;
+    ShapeFields shapeFields;  // what `shape` was made from, for the engine's own kinds
     ColliderShape shape;
     glm::vec3 scale{1.0f};  // its object's world scale when the sync last looked
     // The component and its object's transform as the running sync found them: no game

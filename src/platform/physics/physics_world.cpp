@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/registration.h"
 #include "platform/engine/engine.h"
@@ -62,6 +63,36 @@ Rigidbody* owningBody(const Collider& c, const std::unordered_map<ComponentId, B
         o = p ? e.object(p->objectId()) : nullptr;
     }
     return nullptr;
+}
+
+ShapeSource shapeSourceOf(const Collider& c) {
+    const std::type_info& type = typeid(c);
+    if (type == typeid(BoxCollider)) return ShapeSource::box;
+    if (type == typeid(SphereCollider)) return ShapeSource::sphere;
+    if (type == typeid(CapsuleCollider)) return ShapeSource::capsule;
+    return ShapeSource::other;
+}
+
+ShapeFields shapeFieldsOf(const Collider& c, ShapeSource source) {
+    ShapeFields f;
+    switch (source) {
+        case ShapeSource::box:
+            f.size = static_cast<const BoxCollider&>(c).size;
+            break;
+        case ShapeSource::sphere:
+            f.radius = static_cast<const SphereCollider&>(c).radius;
+            break;
+        case ShapeSource::capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(c);
+            f.radius = capsule.radius;
+            f.height = capsule.height;
+            f.direction = capsule.direction;
+            break;
+        }
+        case ShapeSource::other:
+            break;
+    }
+    return f;
 }
 
 }  // namespace
@@ -130,6 +161,7 @@ void PhysicsWorld::add(Collider& c) {
     e->object = c.gameObject().id();
     e->serial = w.nextSerial++;
     e->trigger = c.isTrigger;
+    e->shapeSource = shapeSourceOf(c);
     w.colliderById[e->id] = e.get();
     w.collidersByObject.emplace(e->object, e.get());
     c.transform().watchPose();
@@ -346,10 +378,15 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         e.syncTransform = nullptr;
         if (!c) continue;
         if (e.poseMoved) e.scale = syncedTransform(e).lossyScale();
-        ColliderShape s = c->shapeAt(e.scale);
-        if (!e.btShape || s != e.shape) {
-            rebuildShape(e, s);
-            structureDirty = true;
+        // At the same scale, the same fields make the same shape.
+        const ShapeFields fields = shapeFieldsOf(*c, e.shapeSource);
+        if (e.poseMoved || !e.btShape || e.shapeSource == ShapeSource::other || fields != e.shapeFields) {
+            e.shapeFields = fields;
+            ColliderShape s = c->shapeAt(e.scale);
+            if (!e.btShape || s != e.shape) {
+                rebuildShape(e, s);
+                structureDirty = true;
+            }
         }
         if (c->isTrigger != e.trigger) {
             unplace(e);

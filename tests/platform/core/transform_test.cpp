@@ -125,6 +125,25 @@ TEST_F(TransformTest, WorldPoseFollowsEveryChangeAboveIt) {
     }
 }
 
+// A change marks the subtree below it stale, and stops where it finds one stale already:
+// poses read part of the way down in between must not hide a later change from below.
+TEST_F(TransformTest, WorldPoseFollowsChangesWithReadsPartOfTheWayDown) {
+    GameObject& top = make("Top");
+    GameObject& middle = make("Middle", &top);
+    GameObject& leaf = make("Leaf", &middle);
+    leaf.transform().setLocalPosition({0, 0, 1});
+    (void)leaf.transform().position();
+    middle.transform().setLocalPosition({1, 0, 0});
+    (void)middle.transform().position();  // the middle holds again, the leaf is still stale
+    top.transform().setPosition({0, 5, 0});
+    EXPECT_TRUE(near(leaf.transform().position(), {1, 5, 1}));
+    top.transform().setLocalScale({2, 2, 2});
+    (void)top.transform().position();
+    middle.transform().setLocalPosition({0, 0, 0});
+    EXPECT_TRUE(near(leaf.transform().position(), {0, 5, 2}));
+    EXPECT_TRUE(near(leaf.transform().lossyScale(), {2, 2, 2}));
+}
+
 TEST_F(TransformTest, RotateAboutOwnAxesOrTheWorlds) {
     Transform& t = make("T").transform();
     t.setEulerAngles({0, 0, 90});  // rolled: its own up is the world's -X

@@ -323,6 +323,96 @@ TEST_F(PhysicsTest, ACollidersPlaceFollowsItsObjectItsParentsAndItsCentre) {
     }
 }
 
+// The world looks again only at colliders whose object, or something above it, changed
+// since it last looked: every kind of change must still reach it, before a step too.
+TEST_F(PhysicsTest, QueriesAndStepsSeeEveryChangeOfAColliderAndAboveIt) {
+    GameObject& top = make("Top");
+    GameObject& middle = make("Middle", &top);
+    GameObject& other = make("Other");
+    other.transform().setPosition({0, 0, 10});
+    GameObject& wall = box("Wall", {0, 0, 0}, {1, 1, 1});
+    wall.transform().setParent(&middle.transform(), false);
+    wall.transform().setLocalPosition({0, 0, 5});
+    auto& collider = *wall.getComponent<BoxCollider>();
+    PhysicsWorld& world = PhysicsWorld::current();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        float distance;  // along +z from the origin
+    };
+    const Change changes[] = {
+        {"as placed", [] {}, 4.5f},
+        {"the grandparent moved",
+         [&] {
+             top.transform().setPosition({0, 0, 1});
+         },
+         5.5f},
+        {"itself, then the grandparent",
+         [&] {
+             wall.transform().setLocalPosition({0, 0, 4});
+             top.transform().setPosition({0, 0, 3});
+         },
+         6.5f},
+        {"the parent read, then the grandparent moved",
+         [&] {
+             (void)middle.transform().position();
+             top.transform().setPosition({0, 0, 2});
+         },
+         5.5f},
+        {"moved under another parent", [&] { wall.transform().setParent(&other.transform(), false); }, 13.5f},
+        {"resized",
+         [&] {
+             collider.size = {1, 1, 3};
+         },
+         12.5f},
+        {"switched off, moved, switched on",
+         [&] {
+             collider.setEnabled(false);
+             wall.transform().setLocalPosition({0, 0, 1});
+             collider.setEnabled(true);
+         },
+         9.5f},
+        {"its object deactivated, its parent moved, activated",
+         [&] {
+             wall.setActive(false);
+             other.transform().setPosition({0, 0, 20});
+             wall.setActive(true);
+         },
+         19.5f},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        for (int pass = 0; pass < 2; ++pass) {  // a query, then a step, see the same place
+            RaycastHit hit;
+            ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, 50.0f, hit));
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+            physicsStep();
+        }
+    }
+}
+
+TEST_F(PhysicsTest, ACharacterIsStoppedByAColliderOnlyWhileItIsSolid) {
+    GameObject& wall = box("Wall", {0, 1, 3}, {4, 2, 1});
+    auto& collider = *wall.getComponent<BoxCollider>();
+    GameObject& walker = make("Walker");
+    auto& capsule = walker.addComponent<CapsuleCollider>();
+    capsule.center = {0, 1, 0};
+    capsule.radius = 0.4f;
+    PhysicsWorld& world = PhysicsWorld::current();
+    const bool solid[] = {true, false, true};
+    for (bool isSolid : solid) {
+        SCOPED_TRACE(isSolid ? "solid" : "a trigger");
+        walker.transform().setPosition({0, 0.01f, 0});
+        collider.isTrigger = !isSolid;
+        world.moveCharacter(capsule, {0, 0, 5}, 0.0f, false);
+        if (isSolid)
+            EXPECT_NEAR(walker.transform().position().z, 2.1f, 0.05f);
+        else
+            EXPECT_NEAR(walker.transform().position().z, 5.0f, 1e-3f);
+    }
+}
+
 TEST_F(PhysicsTest, RaysHitTheNearestColliderTheyDoNotStartIn) {
     box("Near", {0, 0, 5}, {1, 1, 1}, true);
     box("Far", {0, 0, 10}, {1, 1, 1});
