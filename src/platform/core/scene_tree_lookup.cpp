@@ -7,55 +7,63 @@
 
 namespace truant {
 
+namespace {
+
+// Depth first in scene order until `fn` returns false. A template rather than a
+// std::function each way: a look-up by tag from a per-frame call walks the whole scene.
+template <class Fn>
+bool visitInSceneOrder(const SceneTree& tree, GameObject& o, bool includeInactive, Fn& fn) {
+    if (!includeInactive && !o.activeInHierarchy()) return true;
+    if (!fn(o)) return false;
+    for (size_t i = 0; i < o.transform().children().size(); ++i)
+        if (GameObject* c = tree.object(o.transform().children()[i]))
+            // Inactive children are passed over here rather than in a call each: a
+            // checkpoint chain keeps hundreds of them under one parent.
+            if ((includeInactive || c->activeInHierarchy()) && !visitInSceneOrder(tree, *c, includeInactive, fn))
+                return false;
+    return true;
+}
+
+template <class Fn>
+void visitScene(const SceneTree& tree, const std::vector<ObjectId>& roots, bool includeInactive, Fn&& fn) {
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (GameObject* r = tree.object(roots[i]))
+            if (!visitInSceneOrder(tree, *r, includeInactive, fn)) return;
+}
+
+}  // namespace
+
 void SceneTree::forEachObject(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
-    std::function<bool(GameObject&)> visit = [&](GameObject& o) {
-        if (!includeInactive && !o.activeInHierarchy()) return true;
-        if (!fn(o)) return false;
-        for (size_t i = 0; i < o.transform().children().size(); ++i)
-            if (GameObject* c = object(o.transform().children()[i]))
-                // Inactive children are passed over here rather than in a call each: a
-                // checkpoint chain keeps hundreds of them under one parent.
-                if ((includeInactive || c->activeInHierarchy()) && !visit(*c)) return false;
-        return true;
-    };
-    for (size_t i = 0; i < roots_.size(); ++i)
-        if (GameObject* r = object(roots_[i]))
-            if (!visit(*r)) return;
+    visitScene(*this, roots_, includeInactive, fn);
 }
 
 GameObject* SceneTree::findWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
-    forEachObject(
-        [&](GameObject& o) {
-            if (o.tag() == tag) found = &o;
-            return found == nullptr;
-        },
-        false);
+    visitScene(*this, roots_, false, [&](GameObject& o) {
+        if (o.tag() == tag) found = &o;
+        return found == nullptr;
+    });
     return found;
 }
 
 std::vector<GameObject*> SceneTree::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    forEachObject(
-        [&](GameObject& o) {
-            if (o.tag() == tag) out.push_back(&o);
-            return true;
-        },
-        false);
+    visitScene(*this, roots_, false, [&](GameObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+        return true;
+    });
     return out;
 }
 
 Component* SceneTree::findComponentOfType(const TypeInfo& type, bool includeInactive) const {
     Component* found = nullptr;
-    forEachObject(
-        [&](GameObject& o) {
-            if (Component* c = o.findComponent(type)) {
-                found = c;
-                return false;
-            }
-            return true;
-        },
-        includeInactive);
+    visitScene(*this, roots_, includeInactive, [&](GameObject& o) {
+        if (Component* c = o.findComponent(type)) {
+            found = c;
+            return false;
+        }
+        return true;
+    });
     return found;
 }
 
