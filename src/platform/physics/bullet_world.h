@@ -132,6 +132,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::unordered_map<ComponentId, ColliderEntry*> colliderById;
     std::unordered_multimap<ObjectId, ColliderEntry*> collidersByObject;
+    std::vector<ColliderEntry*> posesToCheck;  // by the running sync, in collider order
     std::unordered_map<ComponentId, BodyEntry*> bodyById;
     uint64_t nextSerial = 1;
     bool structureDirty = false;

@@ -376,11 +376,13 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         Collider* c = static_cast<Collider*>(tree.component(e.id));
         e.syncComponent = c;
         e.syncTransform = nullptr;
+        const bool poseMoved = e.poseMoved;
+        e.poseMoved = false;
         if (!c) continue;
-        if (e.poseMoved) e.scale = syncedTransform(e).lossyScale();
+        if (poseMoved) e.scale = syncedTransform(e).lossyScale();
         // At the same scale, the same fields make the same shape.
         const ShapeFields fields = shapeFieldsOf(*c, e.shapeSource);
-        if (e.poseMoved || !e.btShape || e.shapeSource == ShapeSource::other || fields != e.shapeFields) {
+        if (poseMoved || !e.btShape || e.shapeSource == ShapeSource::other || fields != e.shapeFields) {
             e.shapeFields = fields;
             ColliderShape s = c->shapeAt(e.scale);
             if (!e.btShape || s != e.shape) {
@@ -393,10 +395,12 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
             e.trigger = c->isTrigger;
             structureDirty = true;
         }
-        if (e.poseMoved && e.placed && syncedTransform(e).parentId() != e.parentWhenPlaced) {
+        if (poseMoved && e.placed && syncedTransform(e).parentId() != e.parentWhenPlaced) {
             unplace(e);
             structureDirty = true;
         }
+        // Most colliders stand still: an unchanged world pose needs no working out.
+        if (poseMoved || c->center != e.poseCenter) posesToCheck.push_back(&e);
     }
     if (structureDirty) {
         structureDirty = false;
@@ -478,15 +482,10 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         b.written = true;
     }
 
-    for (auto& ep : colliders) {
+    for (ColliderEntry* ep : posesToCheck) {
         ColliderEntry& e = *ep;
-        const bool poseMoved = e.poseMoved;
-        e.poseMoved = false;
         if (!e.own) continue;
         Collider* c = e.syncComponent;
-        if (!c) continue;
-        // Most colliders stand still: an unchanged world pose needs no working out.
-        if (!poseMoved && c->center == e.poseCenter) continue;
         const Transform& t = syncedTransform(e);
         const uint64_t stamp = t.worldPoseStamp();
         if (stamp == e.poseStamp && c->center == e.poseCenter) continue;
@@ -501,6 +500,7 @@ void PhysicsWorld::Impl::syncIn(bool forStep) {
         e.own->setWorldTransform(pose);
         world.updateSingleAabb(e.own.get());
     }
+    posesToCheck.clear();
 }
 
 void PhysicsWorld::Impl::syncOut() {
