@@ -56,6 +56,28 @@ protected:
     // One frame of exactly one physics step.
     void physicsStep() { step(kStep); }
     std::vector<std::string> takeTriggers() { return std::exchange(triggerLog, {}); }
+
+    // A change made by code, and how far along +z from the origin a ray then meets the
+    // collider it moved.
+    struct PlaceChange {
+        const char* what;
+        std::function<void()> apply;
+        float distance;
+    };
+    // Each change in turn: a query right after it, then one after a step, see it.
+    template <size_t N>
+    void expectEachSeenAlongZ(const PlaceChange (&changes)[N]) {
+        for (const PlaceChange& c : changes) {
+            SCOPED_TRACE(c.what);
+            c.apply();
+            for (int pass = 0; pass < 2; ++pass) {
+                RaycastHit hit;
+                ASSERT_TRUE(PhysicsWorld::current().raycast({0, 0, 0}, {0, 0, 1}, 50.0f, hit));
+                EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+                physicsStep();
+            }
+        }
+    }
 };
 
 TEST_F(PhysicsTest, GravityAndTheClock) {
@@ -282,13 +304,7 @@ TEST_F(PhysicsTest, ACollidersPlaceFollowsItsObjectItsParentsAndItsCentre) {
     GameObject& wall = box("Wall", {0, 0, 0}, {1, 1, 1});
     wall.transform().setParent(&holder.transform(), false);
     wall.transform().setLocalPosition({0, 0, 5});
-    PhysicsWorld& world = PhysicsWorld::current();
-    struct Change {
-        const char* what;
-        std::function<void()> apply;
-        float distance;  // along +z from the origin
-    };
-    const Change changes[] = {
+    const PlaceChange changes[] = {
         {"as placed", [] {}, 4.5f},
         {"the parent moved",
          [&] {
@@ -311,16 +327,7 @@ TEST_F(PhysicsTest, ACollidersPlaceFollowsItsObjectItsParentsAndItsCentre) {
          },
          2.0f},
     };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.what);
-        c.apply();
-        for (int pass = 0; pass < 2; ++pass) {  // a query, then a step, see the same place
-            RaycastHit hit;
-            ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, 50.0f, hit));
-            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
-            physicsStep();
-        }
-    }
+    expectEachSeenAlongZ(changes);
 }
 
 // The world looks again only at colliders whose object, or something above it, changed
@@ -334,13 +341,7 @@ TEST_F(PhysicsTest, QueriesAndStepsSeeEveryChangeOfAColliderAndAboveIt) {
     wall.transform().setParent(&middle.transform(), false);
     wall.transform().setLocalPosition({0, 0, 5});
     auto& collider = *wall.getComponent<BoxCollider>();
-    PhysicsWorld& world = PhysicsWorld::current();
-    struct Change {
-        const char* what;
-        std::function<void()> apply;
-        float distance;  // along +z from the origin
-    };
-    const Change changes[] = {
+    const PlaceChange changes[] = {
         {"as placed", [] {}, 4.5f},
         {"the grandparent moved",
          [&] {
@@ -380,16 +381,7 @@ TEST_F(PhysicsTest, QueriesAndStepsSeeEveryChangeOfAColliderAndAboveIt) {
          },
          19.5f},
     };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.what);
-        c.apply();
-        for (int pass = 0; pass < 2; ++pass) {  // a query, then a step, see the same place
-            RaycastHit hit;
-            ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, 50.0f, hit));
-            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
-            physicsStep();
-        }
-    }
+    expectEachSeenAlongZ(changes);
 }
 
 TEST_F(PhysicsTest, ACharacterIsStoppedByAColliderOnlyWhileItIsSolid) {
