@@ -33,6 +33,14 @@ GameObject& SceneTree::createDetached(std::string name) {
     return o;
 }
 
+void SceneTree::noteMovedPose(ObjectId id) {
+    // With no reader for a while (a paused game), removed objects' ids are dropped here:
+    // the list stays about as long as the live ones, at a cost spread over the additions.
+    if (movedPoses_.size() >= 2 * objectCount() + 64)
+        std::erase_if(movedPoses_, [&](ObjectId listed) { return object(listed) == nullptr; });
+    movedPoses_.push_back(id);
+}
+
 void SceneTree::linkChild(GameObject& parent, GameObject& child, int index) {
     child.transform().setParentId(TreeKey{}, parent.id());
     auto& kids = parent.transform().childIds(TreeKey{});

@@ -104,7 +104,7 @@ public:
 
     // Watched transforms whose world pose went stale (Transform::watchPose), each listed
     // once until its reader takes it off; ids of removed objects may stay until then.
-    void noteMovedPose(ObjectId id) { movedPoses_.push_back(id); }
+    void noteMovedPose(ObjectId id);
     std::vector<ObjectId>& movedPoses() { return movedPoses_; }
 
 private:

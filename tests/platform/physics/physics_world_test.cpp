@@ -384,6 +384,21 @@ TEST_F(PhysicsTest, QueriesAndStepsSeeEveryChangeOfAColliderAndAboveIt) {
     expectEachSeenAlongZ(changes);
 }
 
+// Moved colliders wait on the tree's list for the next sync; while the game is paused
+// none comes, and colliders made, moved and removed must not pile up there.
+TEST_F(PhysicsTest, MovedCollidersOfAPausedGameDoNotPileUp) {
+    box("Ground", {0, -1, 0}, {10, 1, 10});
+    physicsStep();
+    engine.setTimeScale(0.0);
+    for (int i = 0; i < 500; ++i) {
+        GameObject& o = box("Crate", {0, 0, 0}, {1, 1, 1});
+        o.transform().setPosition({0, 1, static_cast<float>(i)});
+        engine.destroy(o);
+        step();
+    }
+    EXPECT_LE(engine.tree().movedPoses().size(), 2 * engine.tree().objectCount() + 64);
+}
+
 TEST_F(PhysicsTest, ACharacterIsStoppedByAColliderOnlyWhileItIsSolid) {
     GameObject& wall = box("Wall", {0, 1, 3}, {4, 2, 1});
     auto& collider = *wall.getComponent<BoxCollider>();
