@@ -53,9 +53,11 @@ Outcome Interpreter::run(const Script& script) {
             size_t from = window_.size() > kRecentEvents ? window_.size() - kRecentEvents : 0;
             for (size_t i = from; i < window_.size(); ++i)
                 outcome.recentEvents.push_back("frame " + std::to_string(window_[i].frame) + ": " + window_[i].text);
+            outcome.gameSeconds = gameSeconds_;
             return outcome;
         }
     }
+    outcome.gameSeconds = gameSeconds_;
     return outcome;
 }
 
@@ -98,6 +100,7 @@ void Interpreter::loadScene(const SceneRef& scene) {
 
 void Interpreter::frame() {
     engine_.frame(dt_);
+    gameSeconds_ += dt_;
     if (frontEnd_) frontEnd_->afterFrame(dt_);
     // A tapped key went down in the frame just run; it comes up in the next one.
     for (Key k : tapsToRelease_) engine_.input().releaseKey(k);
@@ -111,7 +114,10 @@ std::optional<std::string> Interpreter::check(const Expectation& e) const {
 // ---------------------------------------------------------------- a fresh game per script
 
 Outcome runScript(std::string_view text, const fs::path& folder, const GameOptions& options) {
-    Script script = parse(text, folder);
+    return runScript(parse(text, folder), options);
+}
+
+Outcome runScript(const Script& script, const GameOptions& options) {
     if (!script.errors.empty()) return Outcome{false, script.errors[0].line, script.errors[0].message, {}};
 
     fs::path dataDir = options.dataDir ? *options.dataDir : app::makeTemporaryFolder("truant-playtest");
@@ -147,10 +153,17 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 }
 
 Outcome runScriptFile(const fs::path& file, const GameOptions& options) {
+    return runScript(parseScriptFile(file), options);
+}
+
+Script parseScriptFile(const fs::path& file) {
     std::string text, reason;
-    if (!readTextFile(file, kMaxScriptBytes, text, reason))
-        return Outcome{false, 0, "cannot read the script: " + reason, {}};
-    return runScript(text, file.parent_path(), options);
+    if (!readTextFile(file, kMaxScriptBytes, text, reason)) {
+        Script unread;
+        unread.errors.push_back({0, "cannot read the script: " + reason});
+        return unread;
+    }
+    return parse(text, file.parent_path());
 }
 
 }  // namespace truant::playtest

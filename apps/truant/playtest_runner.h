@@ -27,6 +27,7 @@ struct Outcome {
     int line = 0;         // the failing line; 0 when the script could not be read or parsed as a whole
     std::string message;  // what was expected, what was found
     std::vector<std::string> recentEvents;  // the last trace events before the failure
+    double gameSeconds = 0;                 // the frame time of every frame it ran, unscaled
 };
 
 // Something that shows the game while a script runs it (the window): told after each
@@ -71,6 +72,7 @@ private:
     std::vector<TraceEvent> window_;
     int markLine_ = 0;
     double dt_ = 1.0 / 60.0;
+    double gameSeconds_ = 0;
     bool sceneOpened_ = false;
     std::vector<Key> tapsToRelease_;
     ScopedConnection traceConnection_;  // fills window_
@@ -85,9 +87,13 @@ struct GameOptions {
 };
 
 // A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.
+// A script with errors fails on the first, before any game is made.
+Outcome runScript(const Script& script, const GameOptions& options);
 Outcome runScript(std::string_view text, const std::filesystem::path& folder, const GameOptions& options);
 // A script that is not a regular file of at most kMaxScriptBytes fails, saying why.
 inline constexpr size_t kMaxScriptBytes = 16u << 20;
 Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& options);
+// The script in `file`, parsed; one that cannot be read has that as its only error, on line 0.
+Script parseScriptFile(const std::filesystem::path& file);
 
 }  // namespace truant::playtest
