@@ -108,11 +108,16 @@ void Interpreter::runFor(double seconds) {
 
 void Interpreter::waitUntil(const Expectation& condition, double limit) {
     double end = engine_.clock().unscaledTime + limit;
+    // A wait on the trace matches each event once, and says why it failed only when it gives up.
+    const bool onTrace = looksAtTraceAlone(condition.check);
+    TraceProgress progress;
     for (;;) {
-        auto why = check(condition);
-        if (!why) return;
-        if (engine_.clock().unscaledTime + kTimeEpsilon >= end)
-            fail("gave up after " + formatNumber(limit) + " s: " + *why);
+        std::optional<std::string> why;
+        if (onTrace ? traceHolds(condition, window_, progress) : !(why = check(condition))) return;
+        if (engine_.clock().unscaledTime + kTimeEpsilon >= end) {
+            if (!why) why = check(condition);
+            fail("gave up after " + formatNumber(limit) + " s: " + why.value_or(""));
+        }
         frame();
     }
 }

@@ -411,6 +411,37 @@ std::optional<std::string> check(const Expectation& e, const Observation& seen) 
 
 }  // namespace
 
+bool looksAtTraceAlone(Check check) {
+    return check == Check::Seen || check == Check::NotSeen || check == Check::Count || check == Check::Order;
+}
+
+bool traceHolds(const Expectation& e, const std::vector<TraceEvent>& events, TraceProgress& progress) {
+    // The events since a mark are new ones: look at them all again.
+    if (events.size() < progress.scanned) progress = {};
+    for (; progress.scanned < events.size(); ++progress.scanned) {
+        const std::string& event = events[progress.scanned].text;
+        if (e.check == Check::Order) {
+            progress.inOrder += progress.inOrder < e.values.size() && matchesPattern(e.values[progress.inOrder], event);
+            continue;
+        }
+        progress.matches += matchesPattern(e.values[0], event);
+        // Once seen, seen for good: the rest need not be matched.
+        if (e.check == Check::Seen && progress.matches > 0) break;
+    }
+    switch (e.check) {
+        case Check::Seen:
+            return progress.matches > 0;
+        case Check::NotSeen:
+            return progress.matches == 0;
+        case Check::Count:
+            return progress.matches == e.integer;
+        case Check::Order:
+            return progress.inOrder == e.values.size();
+        default:
+            return false;
+    }
+}
+
 std::optional<std::string> evaluate(const Expectation& e, const Observation& seen) {
     try {
         return check(e, seen);

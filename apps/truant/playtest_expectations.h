@@ -29,4 +29,18 @@ struct Observation {
 // Empty when the expectation holds; else what was expected and what was found.
 std::optional<std::string> evaluate(const Expectation& e, const Observation& seen);
 
+// What a wait on the trace has looked at so far, so that each event is matched once
+// however long the wait: the events before `scanned`, and what they gave.
+struct TraceProgress {
+    size_t scanned = 0;
+    long long matches = 0;  // seen, not-seen, count: the events that matched
+    size_t inOrder = 0;     // order: how many of its patterns were found, in order
+};
+
+// Whether the expectation looks at the trace alone (seen, not-seen, count, order).
+bool looksAtTraceAlone(Check check);
+// Whether such an expectation holds over `events`, which are those `progress` saw and
+// more; it matches only the ones after `progress.scanned`. What evaluate says, sooner.
+bool traceHolds(const Expectation& e, const std::vector<TraceEvent>& events, TraceProgress& progress);
+
 }  // namespace truant::playtest

@@ -652,6 +652,38 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
         [this](const std::string& s) { return run(s); });
 }
 
+// A wait on the trace ends in the first frame after which its expectation holds, and
+// fails as that expectation would: Space held logs "held space" in every frame.
+TEST_F(PlaytestRun, WaitsOnTheTraceEndInTheFrameTheirExpectationHolds) {
+    checkCases(
+        {
+            {"seen", "key down Space\nuntil seen \"log held space\" max 1\nexpect count \"log held space\" 1", 0, ""},
+            {"seen, an event before the wait",
+             "call Logic Probe.Ping\nuntil seen \"log ping\" max 0\nexpect not-seen \"log held *\"", 0, ""},
+            {"count, each frame adds one",
+             "key down Space\nuntil count \"log held space\" 3 max 1\nexpect count \"log held space\" 3", 0, ""},
+            {"count, past the number in one frame",
+             "key down Space\nstep\ncall Logic Probe.Say \"held space\" 2\nuntil count \"log held space\" 2 max 0.05",
+             4, R"(gave up after 0.05 s: expected "log held space" 2 times since the start, found it 6 times)"},
+            {"order, the later one after the earlier",
+             "key down Space\nstep\ncall Logic Probe.Ping\nuntil order \"log held space\" \"log ping\" \"log held "
+             "space\" "
+             "max 1\nexpect count \"log held space\" 2",
+             0, ""},
+            {"order, never", "until order \"log ping\" \"log held space\" max 0.05", 1,
+             R"(gave up after 0.05 s: expected "log ping" then "log held space" in that order since the start, )"
+             R"(found no "log ping")"},
+            {"not seen, at once", "until not-seen \"log held *\" max 0\nexpect not-seen \"log held *\"", 0, ""},
+            {"not seen, after one", "key down Space\nstep\nuntil not-seen \"log held *\" max 0.05", 3,
+             R"(gave up after 0.05 s: expected "log held *" not to be seen since the start, found "log held space" in )"
+             R"(frame 1)"},
+            {"seen since a mark", "key down Space\ncall Logic Probe.Ping\nmark\nuntil seen \"log ping\" max 0.05", 4,
+             R"(gave up after 0.05 s: expected "log ping" to be seen since the mark on line 3, found it not among 4 )"
+             R"(events)"},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
 TEST_F(PlaytestRun, ASeedReplaysTheRandomNumbers) {
     // seed is a set-up: it opens no scene by itself.
     const auto first = rolls(42, 2);
