@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -177,16 +178,21 @@ double plannedSeconds(const Script& script) {
     return seconds;
 }
 
+constexpr int kOthersNiceness = 5;
+
 class WorkerPool {
 public:
     WorkerPool(const std::vector<std::string>& files, const GameOptions& options, const OutcomeReport& report)
         : options_(options), report_(report), outcomes_(files.size()) {
-        for (const std::string& file : files) scripts_.push_back(parseScriptFile(file));
+        for (const std::string& file : files) {
+            scripts_.push_back(parseScriptFile(file));
+            folders_.push_back(std::filesystem::path(file).parent_path().string());
+        }
         // The longest first, so that none of them starts last.
         std::vector<double> planned;
         for (const Script& s : scripts_) planned.push_back(plannedSeconds(s));
-        for (size_t i = 0; i < scripts_.size(); ++i) order_.push_back(i);
-        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return planned[a] > planned[b]; });
+        for (size_t i = 0; i < scripts_.size(); ++i) waiting_.push_back(i);
+        std::stable_sort(waiting_.begin(), waiting_.end(), [&](size_t a, size_t b) { return planned[a] > planned[b]; });
     }
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -195,11 +201,12 @@ public:
     }
 
     std::vector<Outcome> run(int jobs) {
-        for (int i = 0; i < jobs && next_ < scripts_.size(); ++i) startWorker();
+        for (int i = 0; i < jobs && !waiting_.empty(); ++i) startWorker();
         while (!workers_.empty()) waitForAResult();
         // No worker could be started (or none is left to start): the rest run here.
-        while (next_ < scripts_.size()) {
-            const size_t index = order_[next_++];
+        while (!waiting_.empty()) {
+            const size_t index = waiting_.front();
+            waiting_.erase(waiting_.begin());
             finished(index, runScript(scripts_[index], options_));
         }
         std::vector<Outcome> all;
@@ -213,10 +220,31 @@ private:
         pid_t pid = -1;
         int socket = -1;
         std::optional<size_t> running;
+        std::optional<std::string> folder;  // of the last script it ran
     };
 
+    // Scripts of one folder mostly play the same scenes, and a worker keeps what it built
+    // for a scene (its navigation tiles, its templates) for the next one: the worker's
+    // next script is the longest one left of its folder, else of a folder no worker is
+    // in, else the longest one left.
+    size_t takeFor(Worker& w) {
+        auto inFolder = [&](const std::string& folder) {
+            return std::find_if(waiting_.begin(), waiting_.end(), [&](size_t i) { return folders_[i] == folder; });
+        };
+        auto pick = w.folder ? inFolder(*w.folder) : waiting_.end();
+        for (auto it = waiting_.begin(); pick == waiting_.end() && it != waiting_.end(); ++it)
+            if (std::none_of(workers_.begin(), workers_.end(),
+                             [&](const Worker& other) { return other.folder == folders_[*it]; }))
+                pick = it;
+        if (pick == waiting_.end()) pick = waiting_.begin();
+        const size_t index = *pick;
+        waiting_.erase(pick);
+        w.folder = folders_[index];
+        return index;
+    }
+
     void startWorker() {
-        if (next_ >= scripts_.size()) return;
+        if (waiting_.empty()) return;
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
         const pid_t pid = ::fork();
@@ -227,12 +255,22 @@ private:
         }
         if (pid == 0) {
             ::close(ends[0]);
+            // The first worker runs the longest script, which the whole run waits for:
+            // the others give way to it.
+            if (startedOne_) {
+                // At best: one that cannot give way runs as it is.
+                [[maybe_unused]] const int niceness = ::nice(kOthersNiceness);
+            }
             // A worker holding another's socket would keep that one from seeing its end.
             for (const Worker& w : workers_) ::close(w.socket);
             serve(ends[1], scripts_, options_);
         }
         ::close(ends[1]);
-        workers_.push_back({pid, ends[0], std::nullopt});
+        startedOne_ = true;
+        Worker started;
+        started.pid = pid;
+        started.socket = ends[0];
+        workers_.push_back(std::move(started));
         if (!handOut(workers_.back())) {
             lose(workers_.back(), true);
             workers_.pop_back();
@@ -241,11 +279,11 @@ private:
 
     // The next script to the worker; false when it cannot take it (it is gone).
     bool handOut(Worker& w) {
-        if (next_ >= scripts_.size()) {
+        if (waiting_.empty()) {
             stop(w);
             return true;
         }
-        w.running = order_[next_++];
+        w.running = takeFor(w);
         std::string index;
         put<uint32_t>(index, static_cast<uint32_t>(*w.running));
         return sendAll(w.socket, index);
@@ -270,7 +308,7 @@ private:
             // Gone, or stopped for want of scripts. A new worker takes the place of a lost
             // one while scripts are left; it joins at the end, after the ones polled.
             if (w.socket < 0) workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(i));
-            if (gone && next_ < scripts_.size()) startWorker();
+            if (gone && !waiting_.empty()) startWorker();
         }
     }
 
@@ -320,12 +358,13 @@ private:
     }
 
     std::vector<Script> scripts_;
-    std::vector<size_t> order_;  // the order they are handed out in
+    std::vector<std::string> folders_;  // each script's
+    std::vector<size_t> waiting_;       // the scripts not handed out, longest first
     const GameOptions& options_;
     const OutcomeReport& report_;
     std::vector<std::optional<Outcome>> outcomes_;
     std::vector<Worker> workers_;
-    size_t next_ = 0;      // in order_, the first script not handed out
+    bool startedOne_ = false;
     size_t reported_ = 0;  // the first outcome not reported
 };
 
