@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -247,6 +248,8 @@ private:
         if (waiting_.empty()) return;
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        // Nothing buffered to be written twice, should a worker ever leave through exit().
+        std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid < 0) {
             ::close(ends[0]);
