@@ -179,7 +179,7 @@ double plannedSeconds(const Script& script) {
     return seconds;
 }
 
-constexpr int kOthersNiceness = 5;
+constexpr int kOthersNiceness = 10;
 
 class WorkerPool {
 public:
