@@ -85,11 +85,12 @@ void runGamePlaytests(benchmark::State& state, int jobs) {
     int failed = 0;
     playtest::GameOptions options;
     options.assetsDir = assets;
-    // The workers start from this process as it is: once it has run the scripts they keep
-    // what it built for their scenes, as the one-core figure's later repetitions do, so
-    // neither figure hangs on which benchmarks ran before.
+    // Workers start from this process as it is: once it has run the scripts, they keep
+    // what it built for their scenes, as the one-core figure's later repetitions do. So
+    // that the suite's figure does not hang on which benchmarks ran before, it runs them
+    // here first when nothing has.
     static bool warm = false;
-    if (!warm) playtest::runScriptFiles(scripts, options, 1);
+    if (jobs > 1 && !warm) playtest::runScriptFiles(scripts, options, 1);
     warm = true;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
