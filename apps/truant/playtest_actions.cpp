@@ -108,16 +108,15 @@ void Interpreter::runFor(double seconds) {
 
 void Interpreter::waitUntil(const Expectation& condition, double limit) {
     double end = engine_.clock().unscaledTime + limit;
-    // A wait on the trace matches each event once, and says why it failed only when it gives up.
+    // A wait matches each trace event once, and words its failure only when it gives up
+    // (an operation `until result` calls runs once a frame, as ever).
     const bool onTrace = looksAtTraceAlone(condition.check);
     TraceProgress progress;
     for (;;) {
+        const bool last = engine_.clock().unscaledTime + kTimeEpsilon >= end;
         std::optional<std::string> why;
-        if (onTrace ? traceHolds(condition, window_, progress) : !(why = check(condition))) return;
-        if (engine_.clock().unscaledTime + kTimeEpsilon >= end) {
-            if (!why) why = check(condition);
-            fail("gave up after " + formatNumber(limit) + " s: " + why.value_or(""));
-        }
+        if (onTrace ? traceHolds(condition, window_, progress) : !(why = check(condition, last))) return;
+        if (last) fail("gave up after " + formatNumber(limit) + " s: " + (why ? *why : check(condition).value_or("")));
         frame();
     }
 }

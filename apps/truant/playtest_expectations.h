@@ -24,6 +24,9 @@ struct Observation {
     Engine& engine;
     const std::vector<TraceEvent>& events;
     int markLine = 0;  // 0 before the first mark
+    // False when only whether it holds is asked: the words of a failure may be left out
+    // (a wait asks each frame, and for the words once, when it gives up).
+    bool explain = true;
 };
 
 // Empty when the expectation holds; else what was expected and what was found.

@@ -107,8 +107,8 @@ void Interpreter::frame() {
     tapsToRelease_.clear();
 }
 
-std::optional<std::string> Interpreter::check(const Expectation& e) const {
-    return evaluate(e, {engine_, window_, markLine_});
+std::optional<std::string> Interpreter::check(const Expectation& e, bool explain) const {
+    return evaluate(e, {engine_, window_, markLine_, explain});
 }
 
 // ---------------------------------------------------------------- a fresh game per script

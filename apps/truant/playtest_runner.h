@@ -64,8 +64,9 @@ private:
     void setting(const Command& c);
     void key(const Command& c);
     void screenshot(const std::string& name);
-    // Empty when the expectation holds; else what was expected and what was found.
-    std::optional<std::string> check(const Expectation& e) const;
+    // Empty when the expectation holds; else what was expected and what was found (when
+    // `explain`, as Observation has it).
+    std::optional<std::string> check(const Expectation& e, bool explain = true) const;
 
     Engine& engine_;
     FrontEnd* frontEnd_ = nullptr;

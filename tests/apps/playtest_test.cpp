@@ -684,6 +684,19 @@ TEST_F(PlaytestRun, WaitsOnTheTraceEndInTheFrameTheirExpectationHolds) {
         [this](const std::string& s) { return run(s); });
 }
 
+// The operation of `until result` runs once in each frame of the wait, the last one too.
+TEST_F(PlaytestRun, AWaitOnAResultCallsItsOperationOnceAFrame) {
+    Outcome o = run("until result Logic Probe.NameOf 5 a max 0.05");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message,
+              "gave up after 0.05 s: expected Probe.NameOf 5 on \"Logic\" to give a, found that it stopped with "
+              "an error: no name 5");
+    std::vector<uint64_t> frames;
+    for (const std::string& e : o.recentEvents)
+        if (e.find("no name 5") != std::string::npos) frames.push_back(std::stoull(e.substr(6)));
+    EXPECT_EQ(frames, (std::vector<uint64_t>{0, 1, 2, 3})) << ::testing::PrintToString(o.recentEvents);
+}
+
 TEST_F(PlaytestRun, ASeedReplaysTheRandomNumbers) {
     // seed is a set-up: it opens no scene by itself.
     const auto first = rolls(42, 2);
