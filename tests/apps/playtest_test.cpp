@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "truant/playtest_runner.h"
 #include "truant/playtest_script.h"
+#include "truant/playtest_suite.h"
 
 namespace truant::playtest {
 namespace {
@@ -777,6 +778,37 @@ protected:
     std::filesystem::path folder;
     GameOptions options;
 };
+
+// Many scripts at once: on workers, each outcome is the one the script gives when run here.
+TEST_F(PlaytestFiles, OutcomesFromWorkersAreThoseOfTheScriptsRunHere) {
+    write("tests/runs.playtest", "run 1.5\nscene extra.json\nexpect shown Thing\n");
+    write("tests/steps.playtest", "dt 0.25\nstep 3\n");
+    write("tests/fails.playtest", "step 2\nscene extra.json\nexpect scene Level\n");
+    write("tests/unparsed.playtest", "frobnicate\n");
+    std::vector<std::string> files;
+    for (const char* name : {"runs", "steps", "fails", "unparsed", "missing"})
+        files.push_back((folder / "tests" / (std::string(name) + ".playtest")).string());
+    const std::vector<Outcome> here = runScriptFiles(files, options, 1);
+    ASSERT_EQ(here.size(), files.size());
+    EXPECT_DOUBLE_EQ(here[0].gameSeconds, 1.5);
+    EXPECT_DOUBLE_EQ(here[1].gameSeconds, 0.75);
+    EXPECT_EQ(here[2].message, R"(expected scene "Level", found "Extra")");
+    EXPECT_FALSE(here[2].recentEvents.empty());
+
+    std::vector<size_t> reported;
+    const std::vector<Outcome> onWorkers =
+        runScriptFiles(files, options, 3, [&](size_t index, const Outcome&) { reported.push_back(index); });
+    EXPECT_EQ(reported, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(onWorkers.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(onWorkers[i].ok, here[i].ok);
+        EXPECT_EQ(onWorkers[i].line, here[i].line);
+        EXPECT_EQ(onWorkers[i].message, here[i].message);
+        EXPECT_EQ(onWorkers[i].recentEvents, here[i].recentEvents);
+        EXPECT_EQ(onWorkers[i].gameSeconds, here[i].gameSeconds);
+    }
+}
 
 TEST_F(PlaytestFiles, ScenesFromFilesAndTheBuildList) {
     checkCases(
