@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kRecentEvents = 12;
+// A fresh store's folder is this, then "-" and the id of the process that made it.
+constexpr const char* kFreshStorePrefix = "truant-playtest";
 
 bool isSetUp(Op op) {
     return op == Op::Scene || op == Op::Register || op == Op::Dt || op == Op::Setting || op == Op::AdsReady ||
@@ -120,7 +122,7 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 Outcome runScript(const Script& script, const GameOptions& options) {
     if (!script.errors.empty()) return Outcome{false, script.errors[0].line, script.errors[0].message, {}};
 
-    fs::path dataDir = options.dataDir ? *options.dataDir : app::makeTemporaryFolder("truant-playtest");
+    fs::path dataDir = options.dataDir ? *options.dataDir : app::makeTemporaryFolder(kFreshStorePrefix);
     Outcome outcome;
     auto removeFreshStore = [&] {
         if (options.dataDir) return;
@@ -164,6 +166,17 @@ Script parseScriptFile(const fs::path& file) {
         return unread;
     }
     return parse(text, file.parent_path());
+}
+
+void removeFreshStoresOf(int processId) {
+    const std::string made = std::string(kFreshStorePrefix) + "-" + std::to_string(processId) + "-";
+    std::error_code ec;
+    fs::directory_iterator it(fs::temp_directory_path(ec), ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(made, 0) == 0) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
 }
 
 }  // namespace truant::playtest

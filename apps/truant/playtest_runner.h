@@ -97,4 +97,7 @@ Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& opti
 // The script in `file`, parsed; one that cannot be read has that as its only error, on line 0.
 Script parseScriptFile(const std::filesystem::path& file);
 
+// Removes the fresh stores the process `processId` made and left behind (it died mid-script).
+void removeFreshStoresOf(int processId);
+
 }  // namespace truant::playtest

@@ -335,7 +335,9 @@ private:
     // script fails with how the worker ended.
     void lose(Worker& w, bool kill) {
         if (kill && w.pid > 0) ::kill(w.pid, SIGKILL);
+        const pid_t pid = w.pid;
         const int status = stop(w);
+        if (w.running && !options_.dataDir) removeFreshStoresOf(pid);
         if (w.running) finished(*w.running, failedOutcome("its worker process stopped: " + howItEnded(status)));
         w.running.reset();
     }

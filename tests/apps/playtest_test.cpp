@@ -779,6 +779,20 @@ protected:
     GameOptions options;
 };
 
+// A worker that dies mid-script leaves its fresh store; the runner removes it by the
+// worker's id, and only its (ids above the system's largest, so no process has them).
+TEST(FreshStores, ThoseOfAProcessThatDiedAreRemovedByItsId) {
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const std::filesystem::path dead = temp / "truant-playtest-4194399-1-0",
+                                other = temp / "truant-playtest-41943990-1-0";
+    std::filesystem::create_directories(dead / "inside");
+    std::filesystem::create_directories(other);
+    removeFreshStoresOf(4194399);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    std::filesystem::remove_all(other);
+}
+
 // Many scripts at once: on workers, each outcome is the one the script gives when run here.
 TEST_F(PlaytestFiles, OutcomesFromWorkersAreThoseOfTheScriptsRunHere) {
     write("tests/runs.playtest", "run 1.5\nscene extra.json\nexpect shown Thing\n");
