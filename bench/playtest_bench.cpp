@@ -1,6 +1,7 @@
 // A playtest that runs 10 minutes of game time in 1/60 s frames on a scene of 200
 // objects. Target: under 1 s (over 600 times real time). And the game's own playtests,
-// every script under assets/, with their game time over the wall time they take.
+// every script under assets/, with their game time over the wall time they take: on one
+// core, and on a worker per core (target: 10,000 times real time).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "platform/scene/scene_manager.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"
+#include "truant/playtest_suite.h"
 
 namespace truant {
 
@@ -70,39 +72,47 @@ void BM_PlaytestTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaytestTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Adds up the frame time of every frame a script runs: its game time, unscaled.
-class GameTimeCounter : public playtest::FrontEnd {
-public:
-    explicit GameTimeCounter(double& total) : total_(total) {}
-    void afterFrame(double frameSeconds) override { total_ += frameSeconds; }
-
-private:
-    double& total_;
-};
-
-// Each script in a fresh game with a fresh store, as `truant test` runs them.
-void BM_GamePlaytests(benchmark::State& state) {
+// Every script under assets/, each in a fresh game with a fresh store, as `truant test
+// --jobs N` runs them: game time over wall time.
+void runGamePlaytests(benchmark::State& state, int jobs) {
     Log::setEchoToStderr(false);
     const std::filesystem::path assets = app::findAssetsDir(std::nullopt);
-    std::vector<std::filesystem::path> scripts;
+    std::vector<std::string> scripts;
     for (auto& entry : std::filesystem::recursive_directory_iterator(assets))
-        if (entry.path().extension() == ".playtest") scripts.push_back(entry.path());
+        if (entry.path().extension() == ".playtest") scripts.push_back(entry.path().string());
     std::sort(scripts.begin(), scripts.end());
     double gameSeconds = 0, wallSeconds = 0;
     int failed = 0;
     playtest::GameOptions options;
     options.assetsDir = assets;
-    options.frontEnd = [&](Engine&) { return std::make_unique<GameTimeCounter>(gameSeconds); };
+    // Workers start from this process as it is: once it has run the scripts, they keep
+    // what it built for their scenes, as the one-core figure's later repetitions do. So
+    // that the suite's figure does not hang on which benchmarks ran before, it runs them
+    // here first when nothing has.
+    static bool warm = false;
+    if (jobs > 1 && !warm) playtest::runScriptFiles(scripts, options, 1);
+    warm = true;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        for (const auto& script : scripts) failed += !playtest::runScriptFile(script, options).ok;
+        for (const playtest::Outcome& o : playtest::runScriptFiles(scripts, options, jobs)) {
+            failed += !o.ok;
+            gameSeconds += o.gameSeconds;
+        }
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     if (failed > 0) state.SkipWithError((std::to_string(failed) + " scripts failed").c_str());
     state.counters["scripts"] = static_cast<double>(scripts.size());
+    state.counters["jobs"] = jobs;
     state.counters["game_over_wall"] = gameSeconds / wallSeconds;
 }
+
+// One after the other, on one core.
+void BM_GamePlaytests(benchmark::State& state) { runGamePlaytests(state, 1); }
 BENCHMARK(BM_GamePlaytests)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// On a worker per core: the suite as a level designer runs it.
+void BM_GamePlaytestSuite(benchmark::State& state) { runGamePlaytests(state, playtest::usableCores()); }
+BENCHMARK(BM_GamePlaytestSuite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 }  // namespace truant

@@ -15,6 +15,7 @@
 #include "truant/frame_times.h"
 #include "truant/game.h"
 #include "truant/playtest_runner.h"
+#include "truant/playtest_suite.h"
 #include "truant/trace.h"
 
 namespace truant::app {
@@ -45,9 +46,12 @@ usage:
       standard output when no FILE is given.
       With --frame-times the last line printed is the median and 99th percentile of the
       time each frame took to compute.
-  truant test [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
+  truant test [--jobs N | -j N] [--seed N] [--data-dir DIR] [--assets DIR] SCRIPT...
       Runs playtest scripts, each in a fresh game with a fresh settings store (unless
-      --data-dir is given). One line per script, then "N passed, N failed".
+      --data-dir is given). One line per script, in the order given, then "N passed,
+      N failed". The scripts run on N worker processes at once (default: one per core;
+      with --data-dir they share its store, so they run one after the other and --jobs
+      must be 1).
 
 --seed N starts the game's random numbers from N (a whole number), so a run replays;
 without it every run starts from the same seed.
@@ -257,6 +261,28 @@ int runGame(const Arguments& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+constexpr int kMostJobs = 1024;
+
+// --jobs: how many scripts run at once; false (with the error printed) when it is not a count.
+bool jobsOption(const Arguments& a, size_t scripts, int& out, std::ostream& err) {
+    const bool sharedStore = option(a, "data-dir").has_value();
+    out = sharedStore ? 1 : static_cast<int>(std::min<size_t>(playtest::usableCores(), scripts));
+    auto v = option(a, "jobs");
+    if (!v) return true;
+    uint64_t jobs = 0;
+    if (!playtest::parseSeed(*v, jobs) || jobs < 1 || jobs > kMostJobs) {
+        err << "truant test: --jobs must be a whole number from 1 to " << kMostJobs << ", not \"" << *v << "\"\n";
+        return false;
+    }
+    if (sharedStore && jobs > 1) {
+        err << "truant test: --jobs must be 1 with --data-dir: the scripts share its settings store, so they run "
+               "one after the other, in the order given\n";
+        return false;
+    }
+    out = static_cast<int>(jobs);
+    return true;
+}
+
 int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (a.positional.empty()) {
         err << "truant test: give at least one script (see truant --help)\n";
@@ -264,7 +290,10 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     Log::setEchoToStderr(false);
     playtest::GameOptions options;
-    if (!assetsFolder(a, "test", options.assetsDir, err) || !seedOption(a, "test", options.seed, err)) return 2;
+    int jobs = 1;
+    if (!assetsFolder(a, "test", options.assetsDir, err) || !seedOption(a, "test", options.seed, err) ||
+        !jobsOption(a, a.positional.size(), jobs, err))
+        return 2;
     options.dataDir = pathOption(a, "data-dir");
     if (options.dataDir) {
         if (std::string problem = Settings::checkFolder(*options.dataDir); !problem.empty()) {
@@ -273,14 +302,14 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
         }
     }
     int passed = 0, failed = 0;
-    for (const std::string& script : a.positional) {
-        playtest::Outcome o = playtest::runScriptFile(script, options);
+    // Each line as soon as its script and every one before it are done.
+    auto report = [&](size_t index, const playtest::Outcome& o) {
         // Names from the script and its scenes are shown escaped.
-        const std::string shown = printable(script);
+        const std::string shown = printable(a.positional[index]);
         if (o.ok) {
             ++passed;
             out << "ok " << shown << "\n";
-            continue;
+            return;
         }
         ++failed;
         out << "FAILED " << shown;
@@ -290,7 +319,11 @@ int runTests(const Arguments& a, std::ostream& out, std::ostream& err) {
             err << shown << ": the last events before line " << o.line << ":\n";
             for (auto& e : o.recentEvents) err << "  " << printable(e) << "\n";
         }
-    }
+    };
+    // The workers start with what is printed so far written out: none of it is theirs to repeat.
+    out.flush();
+    err.flush();
+    playtest::runScriptFiles(a.positional, options, jobs, report);
     out << passed << " passed, " << failed << " failed\n";
     out.flush();
     return failed > 0 ? 1 : 0;
@@ -348,7 +381,15 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return runGame(a, out, err);
     }
     if (command == "test") {
-        if (!parseArguments(args, 1, {"seed", "data-dir", "assets"}, command, a, err)) return 2;
+        // -j N and -jN are --jobs N.
+        std::vector<std::string> spelled(args);
+        for (std::string& arg : spelled) {
+            if (arg == "-j") arg = "--jobs";
+            if (arg.size() > 2 && arg.rfind("-j", 0) == 0 &&
+                arg.find_first_not_of("0123456789", 2) == std::string::npos)
+                arg = "--jobs=" + arg.substr(2);
+        }
+        if (!parseArguments(spelled, 1, {"seed", "data-dir", "assets", "jobs"}, command, a, err)) return 2;
         return runTests(a, out, err);
     }
     if (command == "check") {

@@ -108,11 +108,15 @@ void Interpreter::runFor(double seconds) {
 
 void Interpreter::waitUntil(const Expectation& condition, double limit) {
     double end = engine_.clock().unscaledTime + limit;
+    // A wait matches each trace event once, and words its failure only when it gives up
+    // (an operation `until result` calls runs once a frame, as ever).
+    const bool onTrace = looksAtTraceAlone(condition.check);
+    TraceProgress progress;
     for (;;) {
-        auto why = check(condition);
-        if (!why) return;
-        if (engine_.clock().unscaledTime + kTimeEpsilon >= end)
-            fail("gave up after " + formatNumber(limit) + " s: " + *why);
+        const bool last = engine_.clock().unscaledTime + kTimeEpsilon >= end;
+        std::optional<std::string> why;
+        if (onTrace ? traceHolds(condition, window_, progress) : !(why = check(condition, last))) return;
+        if (last) fail("gave up after " + formatNumber(limit) + " s: " + (why ? *why : check(condition).value_or("")));
         frame();
     }
 }

@@ -155,31 +155,44 @@ json assetFields(const AssetBase& asset) {
     return out;
 }
 
+// A failure's words, made only when they are asked for: a wait asks once, when it gives up.
+template <typename Words>
+std::optional<std::string> failure(const Observation& seen, const Words& words) {
+    if (!seen.explain) return std::string();
+    return words();
+}
+
 // ---------------------------------------------------------------- objects and components
 
 std::optional<std::string> shownOrHidden(const Expectation& e, const Observation& seen) {
     bool want = e.check == Check::Shown;
     bool shown = requireObject(seen.engine, e.object).activeSelf();
     if (shown == want) return std::nullopt;
-    return "expected " + inQuotes(e.object) + (want ? " shown" : " hidden") + ", found it " +
-           (shown ? "shown" : "hidden");
+    return failure(seen, [&] {
+        return "expected " + inQuotes(e.object) + (want ? " shown" : " hidden") + ", found it " +
+               (shown ? "shown" : "hidden");
+    });
 }
 
 std::optional<std::string> gone(const Expectation& e, const Observation& seen) {
     GameObject* o = seen.engine.findByPath(e.object);
     if (!o) return std::nullopt;
-    return "expected no object at " + inQuotes(e.object) + ", found one" +
-           (o->removalPending() ? " (it goes at the end of the frame)" : "");
+    return failure(seen, [&] {
+        return "expected no object at " + inQuotes(e.object) + ", found one" +
+               (o->removalPending() ? " (it goes at the end of the frame)" : "");
+    });
 }
 
 std::optional<std::string> activeOrInactive(const Expectation& e, const Observation& seen) {
     bool want = e.check == Check::Active;
     GameObject& o = requireObject(seen.engine, e.object);
     if (o.activeInHierarchy() == want) return std::nullopt;
-    std::string found = o.activeInHierarchy() ? "active"
-                        : o.activeSelf()      ? "inactive (it is shown, but a parent is hidden)"
-                                              : "inactive (it is hidden)";
-    return "expected " + inQuotes(e.object) + (want ? " active" : " inactive") + " in hierarchy, found it " + found;
+    return failure(seen, [&] {
+        std::string found = o.activeInHierarchy() ? "active"
+                            : o.activeSelf()      ? "inactive (it is shown, but a parent is hidden)"
+                                                  : "inactive (it is hidden)";
+        return "expected " + inQuotes(e.object) + (want ? " active" : " inactive") + " in hierarchy, found it " + found;
+    });
 }
 
 std::optional<std::string> enabledOrDisabled(const Expectation& e, const Observation& seen) {
@@ -195,7 +208,9 @@ std::optional<std::string> text(const Expectation& e, const Observation& seen) {
     Text* text = o.getComponent<Text>().get();
     if (!text) return inQuotes(e.object) + " has no Text component";
     if (text->text == e.text) return std::nullopt;
-    return "expected text " + inQuotes(e.text) + " on " + inQuotes(e.object) + ", found " + inQuotes(text->text);
+    return failure(seen, [&] {
+        return "expected text " + inQuotes(e.text) + " on " + inQuotes(e.object) + ", found " + inQuotes(text->text);
+    });
 }
 
 std::optional<std::string> field(const Expectation& e, const Observation& seen) {
@@ -203,9 +218,11 @@ std::optional<std::string> field(const Expectation& e, const Observation& seen) 
     if (!e.field) fail("the field " + inQuotes(e.member) + " of this line is not registered");
     json found = e.field->write(e.typeInfo->self(c));
     if (fieldMatches(found, e.values, e.tolerance)) return std::nullopt;
-    std::string within = found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
-    return "expected " + e.type + "." + e.member + " on " + inQuotes(e.object) + " to be " + joinWords(e.values) +
-           within + ", found " + describe(found);
+    return failure(seen, [&] {
+        std::string within = found.is_number_float() || e.tolerance ? tolText(e.tolerance, kDefaultTolerance) : "";
+        return "expected " + e.type + "." + e.member + " on " + inQuotes(e.object) + " to be " + joinWords(e.values) +
+               within + ", found " + describe(found);
+    });
 }
 
 std::optional<std::string> tag(const Expectation& e, const Observation& seen) {
@@ -218,8 +235,10 @@ std::optional<std::string> position(const Expectation& e, const Observation& see
     glm::vec3 p = requireObject(seen.engine, e.object).transform().position();
     double t = e.tolerance.value_or(kDefaultTolerance);
     if (near(p.x, e.vector.x, t) && near(p.y, e.vector.y, t) && near(p.z, e.vector.z, t)) return std::nullopt;
-    return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) + tolText(e.tolerance, kDefaultTolerance) +
-           ", found " + vectorText(p);
+    return failure(seen, [&] {
+        return "expected " + inQuotes(e.object) + " at " + vectorText(e.vector) +
+               tolText(e.tolerance, kDefaultTolerance) + ", found " + vectorText(p);
+    });
 }
 
 std::optional<std::string> rotation(const Expectation& e, const Observation& seen) {
@@ -244,7 +263,9 @@ std::optional<std::string> timescale(const Expectation& e, const Observation& se
 std::optional<std::string> scene(const Expectation& e, const Observation& seen) {
     const std::string& active = seen.engine.scenes().activeName();
     if (active == e.text) return std::nullopt;
-    return "expected scene " + inQuotes(e.text) + ", found " + (active.empty() ? "no scene" : inQuotes(active));
+    return failure(seen, [&] {
+        return "expected scene " + inQuotes(e.text) + ", found " + (active.empty() ? "no scene" : inQuotes(active));
+    });
 }
 
 std::optional<std::string> setting(const Expectation& e, const Observation& seen) {
@@ -410,6 +431,37 @@ std::optional<std::string> check(const Expectation& e, const Observation& seen) 
 }
 
 }  // namespace
+
+bool looksAtTraceAlone(Check check) {
+    return check == Check::Seen || check == Check::NotSeen || check == Check::Count || check == Check::Order;
+}
+
+bool traceHolds(const Expectation& e, const std::vector<TraceEvent>& events, TraceProgress& progress) {
+    // The events since a mark are new ones: look at them all again.
+    if (events.size() < progress.scanned) progress = {};
+    for (; progress.scanned < events.size(); ++progress.scanned) {
+        const std::string& event = events[progress.scanned].text;
+        if (e.check == Check::Order) {
+            progress.inOrder += progress.inOrder < e.values.size() && matchesPattern(e.values[progress.inOrder], event);
+            continue;
+        }
+        progress.matches += matchesPattern(e.values[0], event);
+        // Once seen, seen for good: the rest need not be matched.
+        if (e.check == Check::Seen && progress.matches > 0) break;
+    }
+    switch (e.check) {
+        case Check::Seen:
+            return progress.matches > 0;
+        case Check::NotSeen:
+            return progress.matches == 0;
+        case Check::Count:
+            return progress.matches == e.integer;
+        case Check::Order:
+            return progress.inOrder == e.values.size();
+        default:
+            return false;
+    }
+}
 
 std::optional<std::string> evaluate(const Expectation& e, const Observation& seen) {
     try {

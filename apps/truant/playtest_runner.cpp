@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kRecentEvents = 12;
+// A fresh store's folder is this, then "-" and the id of the process that made it.
+constexpr const char* kFreshStorePrefix = "truant-playtest";
 
 bool isSetUp(Op op) {
     return op == Op::Scene || op == Op::Register || op == Op::Dt || op == Op::Setting || op == Op::AdsReady ||
@@ -53,9 +55,11 @@ Outcome Interpreter::run(const Script& script) {
             size_t from = window_.size() > kRecentEvents ? window_.size() - kRecentEvents : 0;
             for (size_t i = from; i < window_.size(); ++i)
                 outcome.recentEvents.push_back("frame " + std::to_string(window_[i].frame) + ": " + window_[i].text);
+            outcome.gameSeconds = gameSeconds_;
             return outcome;
         }
     }
+    outcome.gameSeconds = gameSeconds_;
     return outcome;
 }
 
@@ -98,23 +102,27 @@ void Interpreter::loadScene(const SceneRef& scene) {
 
 void Interpreter::frame() {
     engine_.frame(dt_);
+    gameSeconds_ += dt_;
     if (frontEnd_) frontEnd_->afterFrame(dt_);
     // A tapped key went down in the frame just run; it comes up in the next one.
     for (Key k : tapsToRelease_) engine_.input().releaseKey(k);
     tapsToRelease_.clear();
 }
 
-std::optional<std::string> Interpreter::check(const Expectation& e) const {
-    return evaluate(e, {engine_, window_, markLine_});
+std::optional<std::string> Interpreter::check(const Expectation& e, bool explain) const {
+    return evaluate(e, {engine_, window_, markLine_, explain});
 }
 
 // ---------------------------------------------------------------- a fresh game per script
 
 Outcome runScript(std::string_view text, const fs::path& folder, const GameOptions& options) {
-    Script script = parse(text, folder);
+    return runScript(parse(text, folder), options);
+}
+
+Outcome runScript(const Script& script, const GameOptions& options) {
     if (!script.errors.empty()) return Outcome{false, script.errors[0].line, script.errors[0].message, {}};
 
-    fs::path dataDir = options.dataDir ? *options.dataDir : app::makeTemporaryFolder("truant-playtest");
+    fs::path dataDir = options.dataDir ? *options.dataDir : app::makeTemporaryFolder(kFreshStorePrefix);
     Outcome outcome;
     auto removeFreshStore = [&] {
         if (options.dataDir) return;
@@ -147,10 +155,28 @@ Outcome runScript(std::string_view text, const fs::path& folder, const GameOptio
 }
 
 Outcome runScriptFile(const fs::path& file, const GameOptions& options) {
+    return runScript(parseScriptFile(file), options);
+}
+
+Script parseScriptFile(const fs::path& file) {
     std::string text, reason;
-    if (!readTextFile(file, kMaxScriptBytes, text, reason))
-        return Outcome{false, 0, "cannot read the script: " + reason, {}};
-    return runScript(text, file.parent_path(), options);
+    if (!readTextFile(file, kMaxScriptBytes, text, reason)) {
+        Script unread;
+        unread.errors.push_back({0, "cannot read the script: " + reason});
+        return unread;
+    }
+    return parse(text, file.parent_path());
+}
+
+void removeFreshStoresOf(int processId) {
+    const std::string made = std::string(kFreshStorePrefix) + "-" + std::to_string(processId) + "-";
+    std::error_code ec;
+    fs::directory_iterator it(fs::temp_directory_path(ec), ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(made, 0) == 0) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
 }
 
 }  // namespace truant::playtest

@@ -27,6 +27,7 @@ struct Outcome {
     int line = 0;         // the failing line; 0 when the script could not be read or parsed as a whole
     std::string message;  // what was expected, what was found
     std::vector<std::string> recentEvents;  // the last trace events before the failure
+    double gameSeconds = 0;                 // the frame time of every frame it ran, unscaled
 };
 
 // Something that shows the game while a script runs it (the window): told after each
@@ -63,14 +64,16 @@ private:
     void setting(const Command& c);
     void key(const Command& c);
     void screenshot(const std::string& name);
-    // Empty when the expectation holds; else what was expected and what was found.
-    std::optional<std::string> check(const Expectation& e) const;
+    // Empty when the expectation holds; else what was expected and what was found (when
+    // `explain`, as Observation has it).
+    std::optional<std::string> check(const Expectation& e, bool explain = true) const;
 
     Engine& engine_;
     FrontEnd* frontEnd_ = nullptr;
     std::vector<TraceEvent> window_;
     int markLine_ = 0;
     double dt_ = 1.0 / 60.0;
+    double gameSeconds_ = 0;
     bool sceneOpened_ = false;
     std::vector<Key> tapsToRelease_;
     ScopedConnection traceConnection_;  // fills window_
@@ -85,9 +88,16 @@ struct GameOptions {
 };
 
 // A fresh game for each call: a new engine and, unless dataDir is given, a new settings store.
+// A script with errors fails on the first, before any game is made.
+Outcome runScript(const Script& script, const GameOptions& options);
 Outcome runScript(std::string_view text, const std::filesystem::path& folder, const GameOptions& options);
 // A script that is not a regular file of at most kMaxScriptBytes fails, saying why.
 inline constexpr size_t kMaxScriptBytes = 16u << 20;
 Outcome runScriptFile(const std::filesystem::path& file, const GameOptions& options);
+// The script in `file`, parsed; one that cannot be read has that as its only error, on line 0.
+Script parseScriptFile(const std::filesystem::path& file);
+
+// Removes the fresh stores the process `processId` made and left behind (it died mid-script).
+void removeFreshStoresOf(int processId);
 
 }  // namespace truant::playtest

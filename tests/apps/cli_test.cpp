@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -37,6 +39,11 @@ protected:
         return runCommandLine(args, out, err);
     }
     std::string assets() const { return (folder / "assets").string(); }
+    // A scene of one object, D, with a Probe.
+    void probeScene() {
+        std::ofstream(folder / "probe.json")
+            << R"({"name": "P", "objects": [{"name": "D", "components": [{"type": "Probe"}]}]})";
+    }
 
     fs::path folder;
     std::ostringstream out, err;
@@ -53,6 +60,59 @@ TEST_F(CommandLine, TestPrintsALinePerScriptAndATally) {
     EXPECT_EQ(out.str(), "ok " + good + "\nok " + good + "\n2 passed, 0 failed\n");
 }
 
+// On workers the lines are those of the run one after the other, in the scripts' order.
+TEST_F(CommandLine, ScriptsOnWorkersPrintWhatTheyPrintOneAfterTheOther) {
+    probeScene();
+    std::vector<std::string> scripts;
+    for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i);
+        // Longer runs first, so that later scripts end sooner; every third one fails, after events.
+        scripts.push_back(script("s" + n + ".playtest", "scene probe.json\ncall D Probe.Ping\nrun " +
+                                                            std::to_string(9 - i) + "\nexpect timescale " +
+                                                            (i % 3 == 1 ? "2" : "1") + "\n"));
+    }
+    scripts.push_back((folder / "missing.playtest").string());
+    std::vector<std::string> args = {"test", "--assets", assets()};
+    args.insert(args.end(), scripts.begin(), scripts.end());
+    std::vector<std::string> oneByOne = args;
+    oneByOne.insert(oneByOne.begin() + 1, "--jobs=1");
+    // The failures' last events are printed too.
+    const char* quiet = std::getenv("TRUANT_QUIET");
+    const std::optional<std::string> wasQuiet = quiet ? std::optional<std::string>(quiet) : std::nullopt;
+    ::unsetenv("TRUANT_QUIET");
+    ASSERT_EQ(run(oneByOne), 1);
+    const std::string expected = out.str(), expectedErr = err.str();
+    EXPECT_NE(expected.find("6 passed, 4 failed\n"), std::string::npos) << expected;
+    EXPECT_NE(
+        expectedErr.find(scripts[7] + ": the last events before line 4:\n  frame 0: scene P\n  frame 0: log ping\n"),
+        std::string::npos)
+        << expectedErr;
+    const std::vector<std::vector<std::string>> jobOptions = {{"-j3"}, {"--jobs=4"}, {"-j", "10"}, {"--jobs", "64"}};
+    for (const auto& jobs : jobOptions) {
+        std::vector<std::string> onWorkers = args;
+        onWorkers.insert(onWorkers.begin() + 1, jobs.begin(), jobs.end());
+        EXPECT_EQ(run(onWorkers), 1) << jobs[0];
+        EXPECT_EQ(out.str(), expected) << jobs[0];
+        EXPECT_EQ(err.str(), expectedErr) << jobs[0];
+    }
+    // The default is a worker per core.
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(err.str(), expectedErr);
+    if (wasQuiet) ::setenv("TRUANT_QUIET", wasQuiet->c_str(), 1);
+}
+
+// A worker that dies fails the script it ran with the signal; the others still run.
+TEST_F(CommandLine, AWorkerThatDiesFailsItsScriptWithTheSignal) {
+    probeScene();
+    const std::string good = script("good.playtest", "expect timescale 1\n");
+    const std::string killed = script("killed.playtest", "scene probe.json\ncall D Probe.Kill\n");
+    EXPECT_EQ(run({"test", "-j", "2", "--assets", assets(), good, killed, good, killed, good}), 1);
+    const std::string died = "FAILED " + killed + ": its worker process stopped: killed by signal 9 (Killed)\n";
+    const std::string ok = "ok " + good + "\n";
+    EXPECT_EQ(out.str(), ok + died + ok + died + ok + "3 passed, 2 failed\n");
+}
+
 TEST_F(CommandLine, ScriptsShareASettingsStoreOnlyWhenADataFolderIsGiven) {
     std::string set = script("set.playtest", "setting coins 7\nstep\n");
     std::string read = script("read.playtest", "expect setting coins 7\n");
@@ -60,6 +120,11 @@ TEST_F(CommandLine, ScriptsShareASettingsStoreOnlyWhenADataFolderIsGiven) {
     std::string data = (folder / "data").string();
     EXPECT_EQ(run({"test", "--assets", assets(), "--data-dir", data, set, read}), 0) << out.str();
     EXPECT_TRUE(fs::exists(folder / "data" / "settings.json"));
+    EXPECT_EQ(run({"test", "--assets", assets(), "--jobs", "1", "--data-dir", data, read, set}), 0) << err.str();
+    EXPECT_EQ(run({"test", "--assets", assets(), "--jobs", "2", "--data-dir", data, read, set}), 2);
+    EXPECT_EQ(err.str(),
+              "truant test: --jobs must be 1 with --data-dir: the scripts share its settings store, so they run one "
+              "after the other, in the order given\n");
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwo) {
@@ -85,6 +150,16 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
         {"run", "--seed", "-3"},
         {"run", "--seed", "1.5"},
         {"test", "--seed", "x", "a.playtest"},
+        {"test", "--jobs", "0", "a.playtest"},
+        {"test", "--jobs=-1", "a.playtest"},
+        {"test", "-j", "two", "a.playtest"},
+        {"test", "-j", "1.5", "a.playtest"},
+        {"test", "--jobs", "1025", "a.playtest"},
+        {"test", "--jobs", "99999999999999999999", "a.playtest"},
+        {"test", "--jobs=", "a.playtest"},
+        {"test", "a.playtest", "-j"},
+        {"test", "--data-dir", "d", "--jobs", "2", "a.playtest"},
+        {"test", "-j2", "--data-dir", "d", "a.playtest"},
         {"check"},
         {"schema", "extra"},
     };

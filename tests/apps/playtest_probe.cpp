@@ -1,6 +1,7 @@
 #include "apps/playtest_probe.h"
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 #include "platform/core/registration.h"
@@ -41,6 +42,7 @@ void Probe::AskAd(int placement) { engine().ads().isRewardedReady(placement); }
 void Probe::Pause() { engine().setTimeScale(0.0); }
 void Probe::CloseCanvas() { canvas->setEnabled(false); }
 void Probe::Roll() { Log::info("roll " + std::to_string(engine().random().range(0, 1000))); }
+void Probe::Kill() { std::raise(SIGKILL); }
 void Probe::onGUI() {
     if (flag) gui::label({{10, 10}, {100, 20}}, label);
 }
@@ -73,6 +75,7 @@ REGISTER_COMPONENT(Probe) {
     op("Pause", &Probe::Pause);
     op("CloseCanvas", &Probe::CloseCanvas);
     op("Roll", &Probe::Roll);
+    op("Kill", &Probe::Kill);
 }
 
 void registerProbeScenes(Engine& engine) {

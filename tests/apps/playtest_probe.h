@@ -53,6 +53,7 @@ public:
     void Pause();
     void CloseCanvas();
     void Roll();            // logs "roll N", N a random number from 0 to 999
+    void Kill();            // the process dies at once, as a crash or the system would end it
     void onGUI() override;  // a label with its label, while the flag is set
 };
 

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "truant/playtest_runner.h"
 #include "truant/playtest_script.h"
+#include "truant/playtest_suite.h"
 
 namespace truant::playtest {
 namespace {
@@ -652,6 +653,51 @@ TEST_F(PlaytestRun, FailuresSayWhatWasExpectedAndWhatWasFound) {
         [this](const std::string& s) { return run(s); });
 }
 
+// A wait on the trace ends in the first frame after which its expectation holds, and
+// fails as that expectation would: Space held logs "held space" in every frame.
+TEST_F(PlaytestRun, WaitsOnTheTraceEndInTheFrameTheirExpectationHolds) {
+    checkCases(
+        {
+            {"seen", "key down Space\nuntil seen \"log held space\" max 1\nexpect count \"log held space\" 1", 0, ""},
+            {"seen, an event before the wait",
+             "call Logic Probe.Ping\nuntil seen \"log ping\" max 0\nexpect not-seen \"log held *\"", 0, ""},
+            {"count, each frame adds one",
+             "key down Space\nuntil count \"log held space\" 3 max 1\nexpect count \"log held space\" 3", 0, ""},
+            {"count, past the number in one frame",
+             "key down Space\nstep\ncall Logic Probe.Say \"held space\" 2\nuntil count \"log held space\" 2 max 0.05",
+             4, R"(gave up after 0.05 s: expected "log held space" 2 times since the start, found it 6 times)"},
+            {"order, the later one after the earlier",
+             "key down Space\nstep\ncall Logic Probe.Ping\nuntil order \"log held space\" \"log ping\" \"log held "
+             "space\" "
+             "max 1\nexpect count \"log held space\" 2",
+             0, ""},
+            {"order, never", "until order \"log ping\" \"log held space\" max 0.05", 1,
+             R"(gave up after 0.05 s: expected "log ping" then "log held space" in that order since the start, )"
+             R"(found no "log ping")"},
+            {"not seen, at once", "until not-seen \"log held *\" max 0\nexpect not-seen \"log held *\"", 0, ""},
+            {"not seen, after one", "key down Space\nstep\nuntil not-seen \"log held *\" max 0.05", 3,
+             R"(gave up after 0.05 s: expected "log held *" not to be seen since the start, found "log held space" in )"
+             R"(frame 1)"},
+            {"seen since a mark", "key down Space\ncall Logic Probe.Ping\nmark\nuntil seen \"log ping\" max 0.05", 4,
+             R"(gave up after 0.05 s: expected "log ping" to be seen since the mark on line 3, found it not among 4 )"
+             R"(events)"},
+        },
+        [this](const std::string& s) { return run(s); });
+}
+
+// The operation of `until result` runs once in each frame of the wait, the last one too.
+TEST_F(PlaytestRun, AWaitOnAResultCallsItsOperationOnceAFrame) {
+    Outcome o = run("until result Logic Probe.NameOf 5 a max 0.05");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message,
+              "gave up after 0.05 s: expected Probe.NameOf 5 on \"Logic\" to give a, found that it stopped with "
+              "an error: no name 5");
+    std::vector<uint64_t> frames;
+    for (const std::string& e : o.recentEvents)
+        if (e.find("no name 5") != std::string::npos) frames.push_back(std::stoull(e.substr(6)));
+    EXPECT_EQ(frames, (std::vector<uint64_t>{0, 1, 2, 3})) << ::testing::PrintToString(o.recentEvents);
+}
+
 TEST_F(PlaytestRun, ASeedReplaysTheRandomNumbers) {
     // seed is a set-up: it opens no scene by itself.
     const auto first = rolls(42, 2);
@@ -732,6 +778,51 @@ protected:
     std::filesystem::path folder;
     GameOptions options;
 };
+
+// A worker that dies mid-script leaves its fresh store; the runner removes it by the
+// worker's id, and only its (ids above the system's largest, so no process has them).
+TEST(FreshStores, ThoseOfAProcessThatDiedAreRemovedByItsId) {
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const std::filesystem::path dead = temp / "truant-playtest-4194399-1-0",
+                                other = temp / "truant-playtest-41943990-1-0";
+    std::filesystem::create_directories(dead / "inside");
+    std::filesystem::create_directories(other);
+    removeFreshStoresOf(4194399);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    std::filesystem::remove_all(other);
+}
+
+// Many scripts at once: on workers, each outcome is the one the script gives when run here.
+TEST_F(PlaytestFiles, OutcomesFromWorkersAreThoseOfTheScriptsRunHere) {
+    write("tests/runs.playtest", "run 1.5\nscene extra.json\nexpect shown Thing\n");
+    write("tests/steps.playtest", "dt 0.25\nstep 3\n");
+    write("tests/fails.playtest", "step 2\nscene extra.json\nexpect scene Level\n");
+    write("tests/unparsed.playtest", "frobnicate\n");
+    std::vector<std::string> files;
+    for (const char* name : {"runs", "steps", "fails", "unparsed", "missing"})
+        files.push_back((folder / "tests" / (std::string(name) + ".playtest")).string());
+    const std::vector<Outcome> here = runScriptFiles(files, options, 1);
+    ASSERT_EQ(here.size(), files.size());
+    EXPECT_DOUBLE_EQ(here[0].gameSeconds, 1.5);
+    EXPECT_DOUBLE_EQ(here[1].gameSeconds, 0.75);
+    EXPECT_EQ(here[2].message, R"(expected scene "Level", found "Extra")");
+    EXPECT_FALSE(here[2].recentEvents.empty());
+
+    std::vector<size_t> reported;
+    const std::vector<Outcome> onWorkers =
+        runScriptFiles(files, options, 3, [&](size_t index, const Outcome&) { reported.push_back(index); });
+    EXPECT_EQ(reported, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(onWorkers.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(onWorkers[i].ok, here[i].ok);
+        EXPECT_EQ(onWorkers[i].line, here[i].line);
+        EXPECT_EQ(onWorkers[i].message, here[i].message);
+        EXPECT_EQ(onWorkers[i].recentEvents, here[i].recentEvents);
+        EXPECT_EQ(onWorkers[i].gameSeconds, here[i].gameSeconds);
+    }
+}
 
 TEST_F(PlaytestFiles, ScenesFromFilesAndTheBuildList) {
     checkCases(
