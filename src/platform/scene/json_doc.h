@@ -112,6 +112,8 @@ public:
     // Parses `text` (kept by the document). On failure, `error` receives "line L, column C: reason".
     static std::unique_ptr<JsonDoc> parse(std::string text, int maxDepth, std::string& error);
     JsonValue root() const { return {this, 0}; }
+    // About how much memory the document holds itself (not the documents it was written from).
+    size_t memoryBytes() const;
 
     JsonDoc(const JsonDoc&) = delete;
     JsonDoc& operator=(const JsonDoc&) = delete;

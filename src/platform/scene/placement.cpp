@@ -1,6 +1,7 @@
 #include "platform/scene/placement.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -154,8 +155,21 @@ struct Source {
     fs::path path;     // on disk; empty for text in memory
 };
 
+// A file written within the last moments may be written again with the same time and size
+// (the clock file times come from ticks coarsely): only older times tell it apart from a change.
+bool settled(fs::file_time_type time) {
+    constexpr auto kSettle = std::chrono::seconds(2);
+    return fs::file_time_type::clock::now() - time >= kSettle;
+}
+
+// One expansion's files by where they are: each is read once, so that all its copies share
+// the file's assets.
+using FilesRead = std::map<std::string, std::shared_ptr<const JsonDoc>>;
+
 // Files read for their templates, kept while they stay as they are on disk.
-std::shared_ptr<const JsonDoc> readSource(const fs::path& path, std::vector<std::string>& errors) {
+std::shared_ptr<const JsonDoc> readSource(const fs::path& path, std::vector<std::string>& errors, FilesRead& read,
+                                          ExpansionInputs* inputs) {
+    if (inputs) inputs->addFile(path);
     struct Cached {
         fs::file_time_type time;
         uintmax_t size;
@@ -168,21 +182,28 @@ std::shared_ptr<const JsonDoc> readSource(const fs::path& path, std::vector<std:
     if (ec) key = path;
     auto time = fs::last_write_time(path, ec);
     auto size = ec ? 0 : fs::file_size(path, ec);
+    if (auto it = read.find(key.string()); it != read.end()) return it->second;
     std::lock_guard lock(mutex);
     if (!ec)
         if (auto it = cache.find(key.string()); it != cache.end() && it->second.time == time && it->second.size == size)
-            return it->second.doc;
+            return read[key.string()] = it->second.doc;
     std::shared_ptr<const JsonDoc> doc = readDoc(path, errors);
-    if (doc && !ec) cache[key.string()] = {time, size, doc};
+    if (doc && !ec && settled(time)) cache[key.string()] = {time, size, doc};
+    if (doc) read[key.string()] = doc;
     return doc;
+}
+
+TemplateAsset* sharedTemplate(Engine& engine, const std::string& name) {
+    return dynamic_cast<TemplateAsset*>(engine.assets().get(engine.assets().findShared(name)));
 }
 
 // ---------------------------------------------------------------- the expansion
 
 class Expander {
 public:
-    Expander(const PlacementContext& context, std::vector<std::string>& errors, ExpandedAssets* assets)
-        : ctx_(context), errors_(errors), out_(assets) {}
+    Expander(const PlacementContext& context, std::vector<std::string>& errors, ExpandedAssets* assets,
+             ExpansionInputs* inputs)
+        : ctx_(context), errors_(errors), out_(assets), inputs_(inputs) {}
 
     std::unique_ptr<JsonDoc> run(std::shared_ptr<const JsonDoc> doc) {
         top_ = {std::move(doc), ctx_.file, ctx_.path};
@@ -397,17 +418,21 @@ private:
         std::error_code canonicalError;
         fs::path folder = from.path.empty() ? ctx_.assets : from.path.parent_path();
         fs::path base = ctx_.assets.empty() ? folder : ctx_.assets;
-        fs::path container = fs::weakly_canonical(base.empty() ? fs::current_path() : base, canonicalError);
-        fs::path path = fs::weakly_canonical(folder / relative, canonicalError);
+        fs::path container = canonical(base.empty() ? fs::current_path() : base, canonicalError);
+        fs::path path = canonical(folder / relative, canonicalError);
         if (canonicalError ||
             std::mismatch(container.begin(), container.end(), path.begin(), path.end()).first != container.end()) {
             error(from, fileValue, "\"" + name + "\" leads out of the assets folder");
             return std::nullopt;
         }
         std::error_code ec;
-        if (!from.path.empty() && fs::equivalent(path, from.path, ec)) return from;
+        if (!from.path.empty()) {
+            bool same = fs::equivalent(path, from.path, ec);
+            if (inputs_) inputs_->addSameFile(path, from.path, same);
+            if (same) return from;
+        }
         std::vector<std::string> problems;
-        auto doc = readSource(path, problems);
+        auto doc = readSource(path, problems, filesRead_, inputs_);
         if (!doc) {
             for (auto& p : problems) error(from, fileValue, "cannot read the templates of \"" + name + "\": " + p);
             return std::nullopt;
@@ -416,6 +441,12 @@ private:
         writer_.addSource(s.doc, s.file);
         sources_.try_emplace(s.doc.get(), s);
         return s;
+    }
+
+    fs::path canonical(const fs::path& path, std::error_code& ec) {
+        fs::path result = fs::weakly_canonical(path, ec);
+        if (inputs_ && !ec) inputs_->addResolved(path, result);
+        return result;
     }
 
     std::vector<std::string> templateNames(const Source& source) const {
@@ -441,11 +472,11 @@ private:
         } else if (source.doc->root().find("assets").find(templateName)) {
             in = source;
         } else if (ctx_.engine) {
-            auto* shared =
-                dynamic_cast<TemplateAsset*>(ctx_.engine->assets().get(ctx_.engine->assets().findShared(templateName)));
+            auto* shared = sharedTemplate(*ctx_.engine, templateName);
+            if (inputs_) inputs_->addSharedTemplate(templateName, shared ? shared->sourceFile : fs::path());
             if (shared && !shared->sourceFile.empty()) {
                 std::vector<std::string> problems;
-                if (auto doc = readSource(shared->sourceFile, problems)) {
+                if (auto doc = readSource(shared->sourceFile, problems, filesRead_, inputs_)) {
                     in = Source{doc, shared->sourceFile.string(), shared->sourceFile};
                     writer_.addSource(in->doc, in->file);
                     // The library's assets are already shared: its names are looked up there.
@@ -926,6 +957,8 @@ private:
     const PlacementContext& ctx_;
     std::vector<std::string>& errors_;
     ExpandedAssets* out_;
+    ExpansionInputs* inputs_;
+    FilesRead filesRead_;
     Source top_;
     std::set<const JsonDoc*> sceneDocs_;        // the scene and the scenes it inherits
     std::set<const JsonDoc*> libraryDocs_;      // the shared library's file
@@ -951,14 +984,66 @@ private:
 
 }  // namespace
 
+void ExpansionInputs::addFile(const fs::path& path) {
+    for (auto& f : files)
+        if (f.path == path) return;
+    std::error_code ec;
+    auto time = fs::last_write_time(path, ec);
+    auto size = ec ? 0 : fs::file_size(path, ec);
+    if (ec || !settled(time)) {
+        trustworthy = false;
+        return;
+    }
+    files.push_back({path, time, size});
+}
+
+void ExpansionInputs::addResolved(const fs::path& path, const fs::path& result) {
+    for (auto& [p, r] : resolved)
+        if (p == path) return;
+    resolved.emplace_back(path, result);
+}
+
+void ExpansionInputs::addSameFile(const fs::path& a, const fs::path& b, bool same) {
+    for (auto& s : sameFiles)
+        if (s.a == a && s.b == b) return;
+    sameFiles.push_back({a, b, same});
+}
+
+void ExpansionInputs::addSharedTemplate(const std::string& name, const fs::path& file) {
+    for (auto& [n, f] : sharedTemplates)
+        if (n == name) return;
+    sharedTemplates.emplace_back(name, file);
+}
+
+bool ExpansionInputs::unchanged(Engine* engine) const {
+    if (!trustworthy) return false;
+    std::error_code ec;
+    for (auto& f : files) {
+        auto time = fs::last_write_time(f.path, ec);
+        if (ec || time != f.time) return false;
+        if (fs::file_size(f.path, ec) != f.size || ec) return false;
+    }
+    for (auto& [path, result] : resolved)
+        if (fs::weakly_canonical(path, ec) != result || ec) return false;
+    for (auto& s : sameFiles)
+        if (fs::equivalent(s.a, s.b, ec) != s.same) return false;
+    for (auto& [name, file] : sharedTemplates) {
+        if (!engine) return false;
+        TemplateAsset* shared = sharedTemplate(*engine, name);
+        if ((shared ? shared->sourceFile : fs::path()) != file) return false;
+    }
+    return true;
+}
+
 bool hasPlacements(const JsonDoc& doc) {
     return doc.root().contains("inherits") || JsonDocWriter::containsKey(doc.root(), "place");
 }
 
 std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const PlacementContext& context,
-                                          std::vector<std::string>& errors, ExpandedAssets* assets) {
+                                          std::vector<std::string>& errors, ExpandedAssets* assets,
+                                          ExpansionInputs* inputs) {
     if (!doc || !doc->root().isObject() || !hasPlacements(*doc)) return doc;
-    return Expander(context, errors, assets).run(std::shared_ptr<const JsonDoc>(std::move(doc)));
+    return Expander(context, errors, assets, inputs).run(std::shared_ptr<const JsonDoc>(std::move(doc)));
 }
 
 void addPlacementSchema(nlohmann::json& defs, nlohmann::json& sceneProperties) {

@@ -3,12 +3,14 @@
 // overrides (docs/scene-format.md, "Placing templates"). They are expanded on the parsed
 // document before any object is built, so the builder sees plain objects; every value of
 // the expanded document remembers where it was written, and errors name that place.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/json_doc.h"
@@ -37,14 +39,44 @@ struct ExpandedAssets {
     std::set<const JsonDoc*> templateFiles;  // the files other than the scene values were copied from
 };
 
+// Everything outside its document that an expansion looked at. Expanding the same document
+// again, with the same context, comes out the same while all of it is as it was.
+struct ExpansionInputs {
+    struct FileStamp {
+        std::filesystem::path path;
+        std::filesystem::file_time_type time;
+        uintmax_t size = 0;
+    };
+    struct SameFile {
+        std::filesystem::path a, b;
+        bool same = false;
+    };
+    std::vector<FileStamp> files;                                                  // every file read
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> resolved;  // a path and where it led
+    std::vector<SameFile> sameFiles;
+    std::vector<std::pair<std::string, std::filesystem::path>> sharedTemplates;  // a name and its file ("": none)
+    // False when something was read that cannot be told apart from a later change: a file
+    // that could not be stamped, or one written too recently for its time to tell.
+    bool trustworthy = true;
+
+    void addFile(const std::filesystem::path& path);
+    void addResolved(const std::filesystem::path& path, const std::filesystem::path& result);
+    void addSameFile(const std::filesystem::path& a, const std::filesystem::path& b, bool same);
+    void addSharedTemplate(const std::string& name, const std::filesystem::path& file);
+    // Whether every input is still as recorded, the shared templates as `engine` holds them.
+    bool unchanged(Engine* engine) const;
+};
+
 // Whether the document places a template anywhere.
 bool hasPlacements(const JsonDoc& doc);
 
 // The document with every placement replaced by the objects it stands for. Problems
 // ("FILE: PATH: message", PATH where the placement or override is written) are added
 // to `errors`; what could be expanded still is, so the builder reports its own problems.
+// `inputs`, if given, receives what the expansion looked at besides the document.
 std::unique_ptr<JsonDoc> expandPlacements(std::unique_ptr<JsonDoc> doc, const PlacementContext& context,
-                                          std::vector<std::string>& errors, ExpandedAssets* assets = nullptr);
+                                          std::vector<std::string>& errors, ExpandedAssets* assets = nullptr,
+                                          ExpansionInputs* inputs = nullptr);
 
 // Adds placements, overrides and inheriting scenes to the scene files' JSON Schema: an
 // object entry becomes a plain object or a placement.

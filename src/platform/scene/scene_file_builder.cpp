@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/json_doc_writer.h"
+#include "platform/scene/kept_docs.h"
 #include "platform/scene/key_table.h"
 #include "platform/scene/placement.h"
 
@@ -63,7 +64,7 @@ FileBuilder::FileBuilder(std::string file, std::string text, Mode mode) : text_(
 }
 
 FileBuilder::FileBuilder(std::string file, std::unique_ptr<JsonDoc> document, Mode mode)
-    : doc_(std::move(document)), mode_(mode) {
+    : givenDoc_(std::move(document)), mode_(mode) {
     ctx_.file = std::move(file);
 }
 
@@ -159,30 +160,62 @@ bool FileBuilder::step(Engine& engine) {
 
 void FileBuilder::parse() {
     if (stage_ != Stage::Parse) return;
-    if (!doc_ && text_) {
-        doc_ = parseDoc(std::move(*text_), ctx_.file, ctx_.errors);
-        text_.reset();
-    } else if (!doc_) {
-        doc_ = readDoc(filePath_, ctx_.errors);
+    // Only a file read from disk is kept: its inputs can be looked at again.
+    const bool fromFile = !givenDoc_ && !text_;
+    KeptDocKey key{ctx_.file, engine_->assets().folder().string(), mode_ == Mode::Library};
+    if (fromFile) {
+        if (auto kept = findKeptDoc(key, engine_)) {
+            doc_ = kept->doc;
+            templateFiles_ = kept->templateFiles;
+            expanded_ = kept->expanded;
+            if (expanded_) locateInSources();
+            readTop();
+            return;
+        }
     }
-    if (!doc_) {
+    auto made = std::make_shared<KeptDoc>();
+    std::unique_ptr<JsonDoc> doc = std::move(givenDoc_);
+    if (text_) {
+        doc = parseDoc(std::move(*text_), ctx_.file, ctx_.errors);
+        text_.reset();
+    } else if (!doc) {
+        std::error_code ec;
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(filePath_, ec);
+        if (ec)
+            made->inputs.trustworthy = false;
+        else
+            made->inputs.addResolved(filePath_, resolved);
+        made->inputs.addFile(filePath_);  // before reading: a change while it is read shows next time
+        doc = readDoc(filePath_, ctx_.errors);
+    }
+    if (!doc) {
         stage_ = Stage::Done;
         return;
     }
-    if (hasPlacements(*doc_)) {
+    if (hasPlacements(*doc)) {
         ExpandedAssets expanded;
-        doc_ = expandPlacements(std::move(doc_),
-                                {ctx_.file, filePath_.empty() ? std::filesystem::path(ctx_.file) : filePath_,
-                                 engine_->assets().folder(), engine_, mode_ == Mode::Library},
-                                ctx_.errors, &expanded);
+        doc = expandPlacements(std::move(doc),
+                               {ctx_.file, filePath_.empty() ? std::filesystem::path(ctx_.file) : filePath_,
+                                engine_->assets().folder(), engine_, mode_ == Mode::Library},
+                               ctx_.errors, &expanded, &made->inputs);
         templateFiles_ = std::move(expanded.templateFiles);
         expanded_ = true;
-        // Errors name where a value was written: the placement, the template, the override.
-        ctx_.locate = [this](const std::string& path) {
-            return doc_ ? placeOf(*doc_, ctx_.file, path) : ctx_.file + ": " + (path.empty() ? "/" : path);
-        };
+        locateInSources();
+    }
+    doc_ = std::move(doc);
+    if (fromFile && ctx_.errors.empty()) {
+        made->doc = doc_;
+        made->templateFiles = templateFiles_;
+        made->expanded = expanded_;
+        keepDoc(key, std::move(made));
     }
     readTop();
+}
+
+void FileBuilder::locateInSources() {
+    ctx_.locate = [this](const std::string& path) {
+        return doc_ ? placeOf(*doc_, ctx_.file, path) : ctx_.file + ": " + (path.empty() ? "/" : path);
+    };
 }
 
 // A name written in the scene names its own assets, then the library's; one inside a copy of

@@ -116,6 +116,8 @@ private:
     };
 
     void parse();
+    // Where errors of an expanded document point: where each value was written.
+    void locateInSources();
     void readTop();
     // scene_file_assets.cpp
     void createAssets(Engine& engine);
@@ -157,7 +159,8 @@ private:
 
     std::filesystem::path filePath_;
     std::optional<std::string> text_;
-    std::unique_ptr<JsonDoc> doc_;
+    std::unique_ptr<JsonDoc> givenDoc_;
+    std::shared_ptr<const JsonDoc> doc_;  // may be shared with later loads of the file: never changed
     Mode mode_;
     Stage stage_ = Stage::Parse;
     Engine* engine_ = nullptr;
