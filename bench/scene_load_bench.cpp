@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -195,6 +196,8 @@ std::filesystem::path writeRows(bool placed) {
     }
     scene["objects"] = std::move(objects);
     std::ofstream(path) << scene.dump(1);
+    // Old enough for a load to keep what it read, as with the game's own files.
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     return path;
 }
 
@@ -212,10 +215,16 @@ const RowScenes& rowScenes() {
     return scenes;
 }
 
-void buildFile(benchmark::State& state, const std::filesystem::path& file) {
+// `afresh`: the file's time changes before every load, so nothing kept from the last is used.
+void buildFile(benchmark::State& state, const std::filesystem::path& file, bool afresh = false) {
     Log::setEchoToStderr(false);
     Engine engine;
     for (auto _ : state) {
+        if (afresh) {
+            state.PauseTiming();
+            std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(1));
+            state.ResumeTiming();
+        }
         auto job = scenefiles::makeFileJob(file);
         while (!job->step(engine)) {
         }
@@ -229,6 +238,9 @@ void buildFile(benchmark::State& state, const std::filesystem::path& file) {
 
 void BM_SceneFileBuildPlaced(benchmark::State& state) { buildFile(state, rowScenes().placed); }
 BENCHMARK(BM_SceneFileBuildPlaced)->Unit(benchmark::kMillisecond);
+
+void BM_SceneFileBuildPlacedAfresh(benchmark::State& state) { buildFile(state, rowScenes().placed, true); }
+BENCHMARK(BM_SceneFileBuildPlacedAfresh)->Unit(benchmark::kMillisecond);
 
 void BM_SceneFileBuildExpanded(benchmark::State& state) { buildFile(state, rowScenes().expanded); }
 BENCHMARK(BM_SceneFileBuildExpanded)->Unit(benchmark::kMillisecond);
