@@ -51,7 +51,7 @@ struct ExpansionInputs {
         std::filesystem::path a, b;
         bool same = false;
     };
-    std::vector<FileStamp> files;                                                  // every file read
+    std::vector<FileStamp> files;                                                   // every file read
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> resolved;  // a path and where it led
     std::vector<SameFile> sameFiles;
     std::vector<std::pair<std::string, std::filesystem::path>> sharedTemplates;  // a name and its file ("": none)
