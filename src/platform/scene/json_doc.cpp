@@ -563,8 +563,8 @@ std::string pointerToken(std::string_view key) {
 size_t JsonDoc::memoryBytes() const {
     size_t bytes = sizeof(*this) + nodes_.capacity() * sizeof(Node) + origins_.capacity() * sizeof(origins_[0]);
     if (text_) bytes += text_->capacity();
-    for (auto& s : decoded_) bytes += sizeof(s) + s.capacity();
-    for (auto& f : sourceFiles_) bytes += sizeof(f) + f.capacity();
+    for (auto& s : decoded_) bytes += sizeof(std::string) + s.capacity();
+    for (auto& f : sourceFiles_) bytes += sizeof(std::string) + f.capacity();
     return bytes + sources_.capacity() * sizeof(sources_[0]);
 }
 
