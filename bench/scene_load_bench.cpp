@@ -105,12 +105,25 @@ const std::filesystem::path& bigScene() {
     return scene.path;
 }
 
-// Reading, parsing and building the detached objects.
-void BM_SceneFileBuild(benchmark::State& state) {
+// A load reads the file again once its time has changed: every load a benchmark times is a
+// first load unless it says otherwise (the game keeps what it read of a file that stays as
+// it was).
+void touch(const std::filesystem::path& file) {
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(1));
+}
+
+enum class Load { Afresh, Again };
+
+void buildFile(benchmark::State& state, const std::filesystem::path& file, Load load = Load::Afresh) {
     Log::setEchoToStderr(false);
     Engine engine;
     for (auto _ : state) {
-        auto job = scenefiles::makeFileJob(bigScene());
+        if (load == Load::Afresh) {
+            state.PauseTiming();
+            touch(file);
+            state.ResumeTiming();
+        }
+        auto job = scenefiles::makeFileJob(file);
         while (!job->step(engine)) {
         }
         if (job->failed()) state.SkipWithError(job->errors().front().c_str());
@@ -120,6 +133,9 @@ void BM_SceneFileBuild(benchmark::State& state) {
     }
     state.counters["objects"] = kRoots * (1 + kChildrenPerRoot);
 }
+
+// Reading, parsing and building the detached objects.
+void BM_SceneFileBuild(benchmark::State& state) { buildFile(state, bigScene()); }
 BENCHMARK(BM_SceneFileBuild)->Unit(benchmark::kMillisecond);
 
 // The whole load: the build, then the scene becomes active (every component wakes).
@@ -130,6 +146,9 @@ void BM_SceneFileLoadNow(benchmark::State& state) {
     scenefiles::registerSceneFile(engine, bigScene(), &name);
     engine.scenes().registerBuilder("Empty", [](SceneBuilder&) {});
     for (auto _ : state) {
+        state.PauseTiming();
+        touch(bigScene());
+        state.ResumeTiming();
         if (!engine.scenes().loadNow(name)) state.SkipWithError("the scene did not load");
         // Leaving the big scene is not part of loading it.
         state.PauseTiming();
@@ -215,32 +234,12 @@ const RowScenes& rowScenes() {
     return scenes;
 }
 
-// `afresh`: the file's time changes before every load, so nothing kept from the last is used.
-void buildFile(benchmark::State& state, const std::filesystem::path& file, bool afresh = false) {
-    Log::setEchoToStderr(false);
-    Engine engine;
-    for (auto _ : state) {
-        if (afresh) {
-            state.PauseTiming();
-            std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(1));
-            state.ResumeTiming();
-        }
-        auto job = scenefiles::makeFileJob(file);
-        while (!job->step(engine)) {
-        }
-        if (job->failed()) state.SkipWithError(job->errors().front().c_str());
-        state.PauseTiming();
-        job->discard(engine);
-        state.ResumeTiming();
-    }
-    state.counters["objects"] = kRoots * (1 + kChildrenPerRoot);
-}
-
 void BM_SceneFileBuildPlaced(benchmark::State& state) { buildFile(state, rowScenes().placed); }
 BENCHMARK(BM_SceneFileBuildPlaced)->Unit(benchmark::kMillisecond);
 
-void BM_SceneFileBuildPlacedAfresh(benchmark::State& state) { buildFile(state, rowScenes().placed, true); }
-BENCHMARK(BM_SceneFileBuildPlacedAfresh)->Unit(benchmark::kMillisecond);
+// The same file loaded again, unchanged: built from what the last load kept.
+void BM_SceneFileBuildPlacedAgain(benchmark::State& state) { buildFile(state, rowScenes().placed, Load::Again); }
+BENCHMARK(BM_SceneFileBuildPlacedAgain)->Unit(benchmark::kMillisecond);
 
 void BM_SceneFileBuildExpanded(benchmark::State& state) { buildFile(state, rowScenes().expanded); }
 BENCHMARK(BM_SceneFileBuildExpanded)->Unit(benchmark::kMillisecond);
