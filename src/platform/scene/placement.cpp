@@ -169,10 +169,10 @@ using FilesRead = std::map<std::string, std::shared_ptr<const JsonDoc>>;
 // Files read for their templates, kept while they stay as they are on disk.
 std::shared_ptr<const JsonDoc> readSource(const fs::path& path, std::vector<std::string>& errors, FilesRead& read,
                                           ExpansionInputs* inputs) {
-    if (inputs) inputs->addFile(path);
+    const std::optional<FileTimeAndSize> stamp = stampOf(path);
+    if (inputs) inputs->addFile(path, stamp);
     struct Cached {
-        fs::file_time_type time;
-        uintmax_t size;
+        FileTimeAndSize stamp;
         std::shared_ptr<const JsonDoc> doc;
     };
     static std::mutex mutex;
@@ -180,15 +180,13 @@ std::shared_ptr<const JsonDoc> readSource(const fs::path& path, std::vector<std:
     std::error_code ec;
     fs::path key = fs::weakly_canonical(path, ec);
     if (ec) key = path;
-    auto time = fs::last_write_time(path, ec);
-    auto size = ec ? 0 : fs::file_size(path, ec);
     if (auto it = read.find(key.string()); it != read.end()) return it->second;
     std::lock_guard lock(mutex);
-    if (!ec)
-        if (auto it = cache.find(key.string()); it != cache.end() && it->second.time == time && it->second.size == size)
+    if (stamp)
+        if (auto it = cache.find(key.string()); it != cache.end() && it->second.stamp == *stamp)
             return read[key.string()] = it->second.doc;
     std::shared_ptr<const JsonDoc> doc = readDoc(path, errors);
-    if (doc && !ec && settled(time)) cache[key.string()] = {time, size, doc};
+    if (doc && stamp && settled(stamp->time)) cache[key.string()] = {*stamp, doc};
     if (doc) read[key.string()] = doc;
     return doc;
 }
@@ -984,17 +982,23 @@ private:
 
 }  // namespace
 
-void ExpansionInputs::addFile(const fs::path& path) {
-    for (auto& f : files)
-        if (f.path == path) return;
+std::optional<FileTimeAndSize> stampOf(const fs::path& path) {
     std::error_code ec;
     auto time = fs::last_write_time(path, ec);
-    auto size = ec ? 0 : fs::file_size(path, ec);
-    if (ec || !settled(time)) {
+    if (ec) return std::nullopt;
+    auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return FileTimeAndSize{time, size};
+}
+
+void ExpansionInputs::addFile(const fs::path& path, const std::optional<FileTimeAndSize>& stamp) {
+    for (auto& f : files)
+        if (f.path == path) return;
+    if (!stamp || !settled(stamp->time)) {
         trustworthy = false;
         return;
     }
-    files.push_back({path, time, size});
+    files.push_back({path, *stamp});
 }
 
 void ExpansionInputs::addResolved(const fs::path& path, const fs::path& result) {
@@ -1018,11 +1022,8 @@ void ExpansionInputs::addSharedTemplate(const std::string& name, const fs::path&
 bool ExpansionInputs::unchanged(Engine* engine) const {
     if (!trustworthy) return false;
     std::error_code ec;
-    for (auto& f : files) {
-        auto time = fs::last_write_time(f.path, ec);
-        if (ec || time != f.time) return false;
-        if (fs::file_size(f.path, ec) != f.size || ec) return false;
-    }
+    for (auto& f : files)
+        if (stampOf(f.path) != f.stamp) return false;
     for (auto& [path, result] : resolved)
         if (fs::weakly_canonical(path, ec) != result || ec) return false;
     for (auto& s : sameFiles)

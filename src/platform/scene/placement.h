@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,13 +40,21 @@ struct ExpandedAssets {
     std::set<const JsonDoc*> templateFiles;  // the files other than the scene values were copied from
 };
 
+// What tells a file on disk from a later change of it.
+struct FileTimeAndSize {
+    std::filesystem::file_time_type time;
+    uintmax_t size = 0;
+    bool operator==(const FileTimeAndSize&) const = default;
+};
+// The file's time and size as they are now; none when either cannot be read.
+std::optional<FileTimeAndSize> stampOf(const std::filesystem::path& path);
+
 // Everything outside its document that an expansion looked at. Expanding the same document
 // again, with the same context, comes out the same while all of it is as it was.
 struct ExpansionInputs {
     struct FileStamp {
         std::filesystem::path path;
-        std::filesystem::file_time_type time;
-        uintmax_t size = 0;
+        FileTimeAndSize stamp;
     };
     struct SameFile {
         std::filesystem::path a, b;
@@ -59,7 +68,8 @@ struct ExpansionInputs {
     // that could not be stamped, or one written too recently for its time to tell.
     bool trustworthy = true;
 
-    void addFile(const std::filesystem::path& path);
+    // `stamp`: the file's, taken before it was read.
+    void addFile(const std::filesystem::path& path, const std::optional<FileTimeAndSize>& stamp);
     void addResolved(const std::filesystem::path& path, const std::filesystem::path& result);
     void addSameFile(const std::filesystem::path& a, const std::filesystem::path& b, bool same);
     void addSharedTemplate(const std::string& name, const std::filesystem::path& file);

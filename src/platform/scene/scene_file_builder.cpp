@@ -185,7 +185,8 @@ void FileBuilder::parse() {
             made->inputs.trustworthy = false;
         else
             made->inputs.addResolved(filePath_, resolved);
-        made->inputs.addFile(filePath_);  // before reading: a change while it is read shows next time
+        // Stamped before reading: a change while it is read shows next time.
+        made->inputs.addFile(filePath_, stampOf(filePath_));
         doc = readDoc(filePath_, ctx_.errors);
     }
     if (!doc) {
